@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite:
+# the regular build, the core again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and each fuzzer for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+jobs=$(nproc)
 scripts/install-deps.sh
+
+echo "== build and test =="
 cmake --preset default
 cmake --build --preset default
-QT_QPA_PLATFORM=offscreen ctest --preset default -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --preset default -j"$jobs"
+
+echo "== core and command line under sanitizers =="
+cmake --preset sanitize
+cmake --build --preset sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset sanitize -j"$jobs"
+
+if [ -d fuzz ] && [ -x fuzz/run.sh ]; then
+  echo "== fuzzers =="
+  fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"
+fi
