@@ -1,0 +1,52 @@
+#include "sidecar_update_properties.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quillmere::testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(folder))
+    return files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() != ".md")
+      files.push_back(entry.path());
+  return files;
+}
+
+TEST(SidecarUpdatePropertiesTest, HoldForEveryKeptFuzzFinding) {
+  for (const fs::path& input :
+       filesIn(fs::path(QUILLMERE_SOURCE_DIR) / "fuzz" / "regressions" / "sidecar_update"))
+    EXPECT_EQ(sidecarUpdateViolationForInput(readFile(input)), "") << input.filename();
+}
+
+TEST(SidecarUpdatePropertiesTest, HoldForEveryRealSidecarAndRating) {
+  const auto corpus = fs::path(QUILLMERE_SOURCE_DIR) / ".." / "shared" / "xmp-corpus";
+  const auto files = filesIn(corpus);
+  if (files.empty())
+    GTEST_SKIP() << "no sidecar corpus beside the repository";
+  for (const fs::path& file : files) {
+    const std::string document = readFile(file);
+    for (int rating = 1; rating <= 5; ++rating)
+      EXPECT_EQ(sidecarUpdateViolation(document, rating), "")
+          << file.filename() << " rating " << rating;
+  }
+}
+
+} // namespace
+} // namespace quillmere::testing_support
