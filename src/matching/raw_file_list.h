@@ -21,6 +21,8 @@ public:
 
   [[nodiscard]] std::size_t size() const { return m_entries.size(); }
   [[nodiscard]] std::string_view name(std::uint32_t position) const;
+  /// The length of all names together.
+  [[nodiscard]] std::size_t nameBytes() const { return m_names.size(); }
   [[nodiscard]] FileURL url(std::uint32_t position) const;
   [[nodiscard]] std::vector<FileURL> urls() const;
 

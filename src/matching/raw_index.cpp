@@ -36,8 +36,12 @@ std::size_t RawIndex::slotFor(std::string_view key, std::size_t hash) const {
 }
 
 RawIndex::RawIndex(const RawFileList& raws) : m_raws(raws) {
-  // At most half full, so a probe stays short and always meets an empty slot.
-  m_slots.resize(std::bit_ceil(std::max<std::size_t>(16, raws.size() * 2)));
+  // At most two thirds full: probes stay short and always meet an empty slot,
+  // and the table of a large library still fits the processor's caches better
+  // than a sparser one.
+  m_slots.resize(std::bit_ceil(std::max<std::size_t>(16, raws.size() + raws.size() / 2)));
+  m_groups.reserve(raws.size());
+  m_keys.reserve(raws.nameBytes());
   std::vector<std::uint32_t> groupOfFile;
   groupOfFile.reserve(raws.size());
   for (std::uint32_t position = 0; position < raws.size(); ++position) {
