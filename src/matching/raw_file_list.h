@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,10 @@ public:
   /// \p folderPath ends in "/"; entries of one folder arrive together, as a walk reports them.
   void add(std::string_view folderPath, std::string_view name);
 
-  [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+  [[nodiscard]] std::size_t size() const { return m_size; }
   [[nodiscard]] std::string_view name(std::uint32_t position) const;
   /// The length of all names together.
-  [[nodiscard]] std::size_t nameBytes() const { return m_names.size(); }
+  [[nodiscard]] std::size_t nameBytes() const { return m_nameEnd; }
   [[nodiscard]] FileURL url(std::uint32_t position) const;
   [[nodiscard]] std::vector<FileURL> urls() const;
 
@@ -34,12 +35,24 @@ private:
     std::uint32_t nameLength;
   };
 
+  // Names and entries live in fixed chunks rather than in one growing array:
+  // growing by reallocation copied the whole list again and again and touched
+  // twice its memory, a quarter of the match's time on a large library.
+  static constexpr unsigned kNameChunkShift = 20;
+  static constexpr std::uint32_t kNameChunkSize = 1u << kNameChunkShift;
+  static constexpr unsigned kEntryChunkShift = 16;
+  static constexpr std::uint32_t kEntryChunkSize = 1u << kEntryChunkShift;
+
   [[nodiscard]] std::string_view folderPath(std::uint32_t folder) const;
+  [[nodiscard]] const Entry& entry(std::uint32_t position) const;
+  [[nodiscard]] std::uint32_t storeName(std::string_view name);
 
   std::string m_folderPaths;
   std::vector<std::uint32_t> m_folderStarts;
-  std::string m_names;
-  std::vector<Entry> m_entries;
+  std::vector<std::unique_ptr<char[]>> m_nameChunks;
+  std::uint32_t m_nameEnd = 0;
+  std::vector<std::unique_ptr<Entry[]>> m_entryChunks;
+  std::uint32_t m_size = 0;
 };
 
 } // namespace quillmere

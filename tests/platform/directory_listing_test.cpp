@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +63,27 @@ TEST(DirectoryListingTest, ReportsLinksByNameWithoutFollowingThem) {
   EXPECT_THAT(
       walked(tree.path("lib")),
       UnorderedElementsAre(r + "a.CR2", r + "loop", r + "elsewhere.dng", r + "dangling.CR2"));
+}
+
+// Every level of the walk holds its folder open; a tree deeper than the
+// descriptor limit must still be walked to the bottom.
+TEST(DirectoryListingTest, WalksTreesDeeperThanTheDescriptorLimit) {
+  TempTree tree;
+  std::string deepest;
+  for (int level = 0; level < 64; ++level)
+    deepest += "d/";
+  tree.file(deepest + "IMG_1.CR2");
+
+  rlimit original{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit lowered = original;
+  lowered.rlim_cur = 24;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const auto paths = walked(tree.root());
+  ::setrlimit(RLIMIT_NOFILE, &original);
+
+  EXPECT_EQ(paths.size(), 65u);
+  EXPECT_THAT(paths, testing::Contains(tree.path(deepest + "IMG_1.CR2")));
 }
 
 TEST(DirectoryListingTest, AMissingRootYieldsNothing) {
