@@ -3,6 +3,7 @@
 #include "platform/expat_support.h"
 
 #include <expat.h>
+#include <utility>
 
 namespace quillmere {
 
@@ -44,6 +45,18 @@ constexpr std::string_view kXmlNamespaceURI = "http://www.w3.org/XML/1998/namesp
   }
   return {};
 }
+
+// Expat names an element or attribute in a namespace "URI<separator>local".
+[[nodiscard]] std::pair<std::string_view, std::string_view>
+splitExpandedName(std::string_view expanded) {
+  const std::size_t separator = expanded.rfind(kNameSeparator);
+  if (separator == std::string_view::npos) {
+    return {{}, expanded};
+  }
+  return {expanded.substr(0, separator), expanded.substr(separator + 1)};
+}
+
+constexpr std::size_t kNotRecorded = static_cast<std::size_t>(-1);
 
 struct RawAttribute {
   ByteSpan qualifiedName;
@@ -88,9 +101,9 @@ char32_t XmlEncodingForm::unitAt(std::string_view bytes, std::size_t offset) con
 // and expat has validated them before.
 class XmlIndexBuilder {
 public:
-  XmlIndexBuilder(std::string_view document, const XmlDocumentIndex::KeepValue& keepValue,
+  XmlIndexBuilder(std::string_view document, const XmlDocumentIndex::Interest& interest,
                   XmlDocumentIndex& index)
-      : m_document(document), m_keepValue(keepValue), m_index(index),
+      : m_document(document), m_interest(interest), m_index(index),
         m_unitSize(index.m_encodingForm.unitSize) {}
 
   [[nodiscard]] std::expected<void, XmlError> run() {
@@ -150,6 +163,12 @@ private:
     if (!indexing()) {
       return;
     }
+    m_scopeStack.push_back(m_committedScope);
+    m_committedScope = m_scope;
+    if (!isOfInterest(name, atts)) {
+      m_open.push_back(kNotRecorded);
+      return;
+    }
     const XML_Index offset = XML_GetCurrentByteIndex(m_parser);
     const int length = XML_GetCurrentByteCount(m_parser);
     XmlElement element;
@@ -162,10 +181,13 @@ private:
     splitName(name, element.namespaceURI, element.localName);
     element.firstAttribute = m_index.m_attributes.size();
     auto raw = m_rawAttributes.begin();
-    for (const XML_Char** pair = atts; pair[0] != nullptr; pair += 2) {
+    const auto skipDeclarations = [&] {
       while (raw != m_rawAttributes.end() && raw->isNamespaceDeclaration) {
         ++raw;
       }
+    };
+    for (const XML_Char** pair = atts; pair[0] != nullptr; pair += 2) {
+      skipDeclarations();
       if (raw == m_rawAttributes.end()) {
         markUnlocatable();
         return;
@@ -174,40 +196,62 @@ private:
       splitName(pair[0], attribute.namespaceURI, attribute.localName);
       attribute.qualifiedName = raw->qualifiedName;
       attribute.value = raw->value;
-      if (m_keepValue(attribute.namespaceURI, attribute.localName)) {
+      if (wantsValue(attribute.namespaceURI, attribute.localName)) {
         attribute.keptValue = keep(pair[1]);
       }
       m_index.m_attributes.push_back(attribute);
       ++raw;
     }
-    while (raw != m_rawAttributes.end() && raw->isNamespaceDeclaration) {
-      ++raw;
-    }
+    skipDeclarations();
     if (raw != m_rawAttributes.end()) {
       markUnlocatable();
       return;
     }
     element.attributeCount = m_index.m_attributes.size() - element.firstAttribute;
     element.namespaceScope = m_scope;
-    if (m_keepValue(element.namespaceURI, element.localName)) {
+    if (wantsValue(element.namespaceURI, element.localName)) {
       element.keptValue = keep("");
       m_openKept.push_back(element.keptValue);
     }
-    m_scopeStack.push_back(m_committedScope);
-    m_committedScope = m_scope;
     m_open.push_back(m_index.m_elements.size());
     m_index.m_elements.push_back(element);
+  }
+
+  [[nodiscard]] bool isOfInterest(const XML_Char* name, const XML_Char** atts) const {
+    const auto [uri, local] = splitExpandedName(name);
+    if (wantsElement(uri, local) || wantsValue(uri, local)) {
+      return true;
+    }
+    for (const XML_Char** pair = atts; pair[0] != nullptr; pair += 2) {
+      const auto [attributeURI, attributeLocal] = splitExpandedName(pair[0]);
+      if (wantsValue(attributeURI, attributeLocal)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  [[nodiscard]] bool wantsElement(std::string_view uri, std::string_view local) const {
+    return m_interest.element && m_interest.element(uri, local);
+  }
+
+  [[nodiscard]] bool wantsValue(std::string_view uri, std::string_view local) const {
+    return m_interest.value && m_interest.value(uri, local);
   }
 
   void endElement() {
     if (!indexing()) {
       return;
     }
-    XmlElement& element = m_index.m_elements[m_open.back()];
+    const std::size_t recorded = m_open.back();
     m_open.pop_back();
     m_committedScope = m_scopeStack.back();
     m_scopeStack.pop_back();
     m_scope = m_committedScope;
+    if (recorded == kNotRecorded) {
+      return;
+    }
+    XmlElement& element = m_index.m_elements[recorded];
     if (element.keptValue != XmlAttribute::kNotKept) {
       m_openKept.pop_back();
     }
@@ -249,14 +293,9 @@ private:
   }
 
   void splitName(std::string_view expanded, std::string_view& uri, std::string_view& local) {
-    const std::size_t separator = expanded.rfind(kNameSeparator);
-    if (separator == std::string_view::npos) {
-      uri = intern("");
-      local = intern(expanded);
-      return;
-    }
-    uri = intern(expanded.substr(0, separator));
-    local = intern(expanded.substr(separator + 1));
+    const auto [expandedURI, expandedLocal] = splitExpandedName(expanded);
+    uri = intern(expandedURI);
+    local = intern(expandedLocal);
   }
 
   void markUnlocatable() {
@@ -371,7 +410,7 @@ private:
   }
 
   std::string_view m_document;
-  const XmlDocumentIndex::KeepValue& m_keepValue;
+  const XmlDocumentIndex::Interest& m_interest;
   XmlDocumentIndex& m_index;
   std::size_t m_unitSize;
   XML_Parser m_parser = nullptr;
@@ -386,10 +425,10 @@ private:
 };
 
 std::expected<XmlDocumentIndex, XmlError> XmlDocumentIndex::build(std::string_view document,
-                                                                  const KeepValue& keepValue) {
+                                                                  const Interest& interest) {
   XmlDocumentIndex index;
   index.m_encodingForm = detectEncodingForm(document);
-  XmlIndexBuilder builder(document, keepValue, index);
+  XmlIndexBuilder builder(document, interest, index);
   if (auto built = builder.run(); !built) {
     return std::unexpected(std::move(built.error()));
   }

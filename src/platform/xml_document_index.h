@@ -83,14 +83,14 @@ struct XmlElement {
   static constexpr std::size_t kNoScope = static_cast<std::size_t>(-1);
 };
 
-/// A namespace-aware map of an XML document's bytes: every element in document
-/// order with its names and the byte positions of its start tag, attribute
-/// values and content, the namespaces in scope at each element, and whether a
-/// document type declaration is present. A document that has one is not
-/// indexed beyond that fact: its entities and defaulted attributes make values
-/// differ from the bytes that hold them. Nothing of the document is rewritten;
-/// edits are made by the caller on the original bytes. The index does not keep
-/// the document: its spans refer to the bytes that were given to build.
+/// A namespace-aware map of an XML document's bytes: the elements of interest
+/// in document order with their names and the byte positions of their start
+/// tags, attribute values and content, the namespaces in scope at each, and
+/// whether a document type declaration is present. A document that has one is
+/// not indexed beyond that fact: its entities and defaulted attributes make
+/// values differ from the bytes that hold them. Nothing of the document is
+/// rewritten; edits are made by the caller on the original bytes. The index
+/// does not keep the document: its spans refer to the bytes given to build.
 class XmlDocumentIndex {
 public:
   XmlDocumentIndex() = default;
@@ -100,15 +100,25 @@ public:
   XmlDocumentIndex(XmlDocumentIndex&&) = default;
   XmlDocumentIndex& operator=(XmlDocumentIndex&&) = default;
 
-  /// Decides whose values (attribute values, element text) are kept, decoded
-  /// into UTF-8, by namespace URI and local name.
-  using KeepValue = std::function<bool(std::string_view namespaceURI, std::string_view localName)>;
+  using NamePredicate =
+      std::function<bool(std::string_view namespaceURI, std::string_view localName)>;
+
+  /// Which elements are recorded, by namespace URI and local name. Other
+  /// elements are walked through without being kept, so that large documents
+  /// stay cheap to index.
+  struct Interest {
+    /// Elements recorded as they are.
+    NamePredicate element;
+    /// Elements recorded with their text, and attributes whose values are kept
+    /// (their elements are recorded too). Values are decoded into UTF-8.
+    NamePredicate value;
+  };
 
   /// Parses \p document with namespace processing and without ever loading an
   /// external entity. Fails with expat's error, or with
   /// kXmlUnlocatableMarkupCode when a tag cannot be found in the bytes.
   [[nodiscard]] static std::expected<XmlDocumentIndex, XmlError> build(std::string_view document,
-                                                                       const KeepValue& keepValue);
+                                                                       const Interest& interest);
 
   [[nodiscard]] const std::vector<XmlElement>& elements() const { return m_elements; }
   [[nodiscard]] std::span<const XmlAttribute> attributes(const XmlElement& element) const;

@@ -46,8 +46,18 @@ constexpr std::string_view kOwnErrorDomain = "Quillmere";
   return isRatingName(attribute.namespaceURI, attribute.localName);
 }
 
+[[nodiscard]] bool isDescriptionName(std::string_view namespaceURI, std::string_view localName) {
+  return localName == kDescriptionName && namespaceURI == kRdfNamespace;
+}
+
 [[nodiscard]] bool isDescriptionElement(const XmlElement& element) {
-  return element.localName == kDescriptionName && element.namespaceURI == kRdfNamespace;
+  return isDescriptionName(element.namespaceURI, element.localName);
+}
+
+// Only descriptions and the holders of ratings are of interest; the rest of a
+// large document is walked through without being recorded.
+[[nodiscard]] XmlDocumentIndex::Interest ratingInterest() {
+  return {isDescriptionName, isRatingName};
 }
 
 [[nodiscard]] std::string_view bytesOf(std::string_view document, ByteSpan span) {
@@ -180,7 +190,7 @@ private:
 // as the digit; anything else means the edit went wrong.
 [[nodiscard]] std::expected<void, SidecarError> verifyUpdated(std::string_view updated,
                                                               std::string_view digit) {
-  const auto index = XmlDocumentIndex::build(updated, isRatingName);
+  const auto index = XmlDocumentIndex::build(updated, ratingInterest());
   if (!index) {
     return std::unexpected(xmlError(index.error()));
   }
@@ -212,7 +222,7 @@ updateSidecarDocument(std::string_view document, std::int64_t rating) {
   if (auto wellFormed = checkWellFormed(document); !wellFormed) {
     return std::unexpected(xmlError(wellFormed.error()));
   }
-  const auto index = XmlDocumentIndex::build(document, isRatingName);
+  const auto index = XmlDocumentIndex::build(document, ratingInterest());
   if (!index) {
     return std::unexpected(xmlError(index.error()));
   }
