@@ -70,6 +70,10 @@ struct EntityCase {
   bool refusedAsDocumentType;
 };
 
+void PrintTo(const EntityCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ExternalEntityTest : public testing::TestWithParam<EntityCase> {};
 
 TEST_P(ExternalEntityTest, IsNeverOpened) {
