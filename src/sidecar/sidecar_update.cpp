@@ -219,11 +219,14 @@ updateSidecarDocument(std::string_view document, std::int64_t rating) {
   if (rating < 1 || rating > 5) {
     return std::unexpected(ratingRangeError());
   }
-  if (auto wellFormed = checkWellFormed(document); !wellFormed) {
-    return std::unexpected(xmlError(wellFormed.error()));
-  }
+  // Whatever the namespace-aware parser accepts, the plain one accepts too, so
+  // the plain well-formedness check only has to run to name the error of a
+  // document that fails; a good document is parsed once less.
   const auto index = XmlDocumentIndex::build(document, ratingInterest());
   if (!index) {
+    if (auto wellFormed = checkWellFormed(document); !wellFormed) {
+      return std::unexpected(xmlError(wellFormed.error()));
+    }
     return std::unexpected(xmlError(index.error()));
   }
   if (index->hasDocumentType()) {

@@ -242,6 +242,9 @@ std::vector<UpdateCase> updateCases() {
        "", kNoDescription},
       {"Truncated", newSidecar('2').substr(0, 200), 3, "", kAnyXmlError},
       {"Empty", "", 3, "", kAnyXmlError},
+      // The plain parser's error comes first: "no element found", not the
+      // unbound prefix that a namespace-aware parser meets earlier.
+      {"UnboundPrefixInTruncatedDocument", "<x:xmpmeta><p:x/>", 3, "", xmlError(3)},
       {"UnboundPrefix", packet("  <rdf:Description foo:Rating=\"1\"/>"), 3, "", xmlError(27)},
       {"RatingOutOfRange", newSidecar('1'), 6, "", kBadRating},
 
