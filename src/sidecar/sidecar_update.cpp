@@ -18,7 +18,7 @@ constexpr std::string_view kRatingName = "Rating";
 constexpr std::string_view kDescriptionName = "Description";
 constexpr std::string_view kOwnErrorDomain = "Quillmere";
 
-[[nodiscard]] SidecarError documentTypeError() {
+[[nodiscard]] SidecarError cannotUpdateSafelyError() {
   return {std::string(kOwnErrorDomain), 1, "This XMP document cannot be safely updated."};
 }
 
@@ -195,7 +195,7 @@ private:
     return std::unexpected(xmlError(index.error()));
   }
   if (index->hasDocumentType()) {
-    return std::unexpected(documentTypeError());
+    return std::unexpected(cannotUpdateSafelyError());
   }
   const DocumentEditor editor(updated, *index, digit.front());
   const std::vector<RatingNode> nodes = editor.ratingNodes();
@@ -203,13 +203,47 @@ private:
     return node.value == digit;
   });
   if (!allWritten) {
-    return std::unexpected(documentTypeError());
+    return std::unexpected(cannotUpdateSafelyError());
   }
   return {};
 }
 
 [[nodiscard]] bool isAtLeast(double existing, double requested) {
   return existing >= requested;
+}
+
+// The edits that raise every rating to \p rating; none when one of them is at
+// least as high already. Every value must be a number, even beside a higher one.
+[[nodiscard]] std::expected<std::optional<std::vector<Edit>>, SidecarError>
+raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
+  std::vector<double> values;
+  for (const RatingNode& node : nodes) {
+    const std::optional<double> value = readRatingValue(node.value);
+    if (!value) {
+      return std::unexpected(corruptFileError());
+    }
+    values.push_back(*value);
+  }
+  const auto requested = static_cast<double>(rating);
+  if (std::ranges::any_of(values, [&](double value) { return isAtLeast(value, requested); })) {
+    return std::nullopt;
+  }
+  std::vector<Edit> edits;
+  for (RatingNode& node : nodes) {
+    edits.push_back(std::move(node.edit));
+  }
+  return edits;
+}
+
+// The edit that gives the first RDF description a rating attribute.
+[[nodiscard]] std::expected<Edit, SidecarError> addRating(const XmlDocumentIndex& index,
+                                                          const DocumentEditor& editor) {
+  const auto& elements = index.elements();
+  const auto description = std::ranges::find_if(elements, isDescriptionElement);
+  if (description == elements.end()) {
+    return std::unexpected(noDescriptionError());
+  }
+  return editor.ratingAttributeEdit(*description);
 }
 
 } // namespace
@@ -230,35 +264,26 @@ updateSidecarDocument(std::string_view document, std::int64_t rating) {
     return std::unexpected(xmlError(index.error()));
   }
   if (index->hasDocumentType()) {
-    return std::unexpected(documentTypeError());
+    return std::unexpected(cannotUpdateSafelyError());
   }
   const char digit = static_cast<char>('0' + rating);
   const DocumentEditor editor(document, *index, digit);
-  std::vector<RatingNode> nodes = editor.ratingNodes();
   std::vector<Edit> edits;
-  if (!nodes.empty()) {
-    std::vector<double> values;
-    for (const RatingNode& node : nodes) {
-      const std::optional<double> value = readRatingValue(node.value);
-      if (!value) {
-        return std::unexpected(corruptFileError());
-      }
-      values.push_back(*value);
+  if (std::vector<RatingNode> nodes = editor.ratingNodes(); !nodes.empty()) {
+    auto raised = raiseRatings(std::move(nodes), rating);
+    if (!raised) {
+      return std::unexpected(raised.error());
     }
-    const auto requested = static_cast<double>(rating);
-    if (std::ranges::any_of(values, [&](double value) { return isAtLeast(value, requested); })) {
+    if (!raised->has_value()) {
       return std::nullopt;
     }
-    for (RatingNode& node : nodes) {
-      edits.push_back(std::move(node.edit));
-    }
+    edits = std::move(**raised);
   } else {
-    const auto& elements = index->elements();
-    const auto description = std::ranges::find_if(elements, isDescriptionElement);
-    if (description == elements.end()) {
-      return std::unexpected(noDescriptionError());
+    auto added = addRating(*index, editor);
+    if (!added) {
+      return std::unexpected(added.error());
     }
-    edits.push_back(editor.ratingAttributeEdit(*description));
+    edits.push_back(std::move(*added));
   }
   std::string updated = applyEdits(document, std::move(edits));
   if (auto verified = verifyUpdated(updated, std::string_view(&digit, 1)); !verified) {
