@@ -3,6 +3,7 @@
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,12 @@ INSTANTIATE_TEST_SUITE_P(Names, SidecarLocationTest,
                          testing::Values(LocationCase{"IMG_0412.CR2", "IMG_0412.xmp"},
                                          LocationCase{"trip.day2.NEF", "trip.day2.xmp"},
                                          LocationCase{"DSC01234.arw", "DSC01234.xmp"},
-                                         LocationCase{"P1.RW2", "P1.xmp"}));
+                                         LocationCase{"P1.RW2", "P1.xmp"}),
+                         [](const auto& test) {
+                           std::string name = test.param.raw;
+                           std::ranges::replace(name, '.', '_');
+                           return name;
+                         });
 
 TEST(WriteRatingTest, RatingOutsideOneToFiveTouchesNothing) {
   TempFolder folder;
