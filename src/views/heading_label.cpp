@@ -19,7 +19,7 @@ QFont trackedHeadingFont() {
 } // namespace
 
 HeadingLabel::HeadingLabel(QString text, bool muted, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_muted(muted) {
+    : QWidget(parent), m_text(std::move(text)), m_muted(muted), m_font(trackedHeadingFont()) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -39,7 +39,7 @@ QString HeadingLabel::displayedText() const {
 }
 
 QSize HeadingLabel::sizeHint() const {
-  const QFontMetricsF metrics(trackedHeadingFont());
+  const QFontMetricsF metrics(m_font);
   const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(displayedText())));
   const int height = std::max(kHeadingMinimumHeight, static_cast<int>(std::ceil(metrics.height())));
   return {width, height};
@@ -52,7 +52,7 @@ QSize HeadingLabel::minimumSizeHint() const {
 void HeadingLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setFont(trackedHeadingFont());
+  painter.setFont(m_font);
   painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,7 @@ protected:
 private:
   QString m_text;
   bool m_muted;
+  QFont m_font;
 };
 
 } // namespace quillmere

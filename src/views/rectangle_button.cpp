@@ -30,7 +30,7 @@ qreal starsWidth(int stars) {
 
 } // namespace
 
-RectangleButton::RectangleButton(QWidget* parent) : QAbstractButton(parent) {
+RectangleButton::RectangleButton(QWidget* parent) : QAbstractButton(parent), m_font(buttonFont()) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMinimumHeight(kMinimumHeight);
 }
@@ -42,6 +42,7 @@ void RectangleButton::setProminent(bool prominent) {
 
 void RectangleButton::setLetterSpacing(qreal letterSpacing) {
   m_letterSpacing = letterSpacing;
+  m_font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   updateGeometry();
   update();
 }
@@ -70,14 +71,8 @@ QString RectangleButton::displayedText() const {
   return m_leading.toUpper() + QLatin1Char(' ') + m_trailing.toUpper();
 }
 
-QFont RectangleButton::labelFont() const {
-  QFont font = buttonFont();
-  font.setLetterSpacing(QFont::AbsoluteSpacing, m_letterSpacing);
-  return font;
-}
-
 qreal RectangleButton::labelWidth() const {
-  const QFontMetricsF metrics(labelFont());
+  const QFontMetricsF metrics(m_font);
   if (!m_hasStarsLabel) {
     return metrics.horizontalAdvance(text().toUpper());
   }
@@ -116,12 +111,11 @@ void RectangleButton::paintEvent(QPaintEvent*) {
 
   // The leading inset equals the tracking, which balances the space the
   // tracking leaves after the last character.
-  const QFont font = labelFont();
-  const QFontMetricsF metrics(font);
+  const QFontMetricsF metrics(m_font);
   const QRectF labelArea = bounds.adjusted(m_letterSpacing, 0, 0, 0);
   qreal x = labelArea.left() + (labelArea.width() - labelWidth()) / 2;
   const qreal baseline = bounds.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-  painter.setFont(font);
+  painter.setFont(m_font);
   painter.setPen(labelColor);
   if (!m_hasStarsLabel) {
     painter.drawText(QPointF(x, baseline), text().toUpper());

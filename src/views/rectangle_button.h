@@ -39,9 +39,9 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
-  [[nodiscard]] QFont labelFont() const;
   [[nodiscard]] qreal labelWidth() const;
 
+  QFont m_font;
   bool m_prominent = false;
   qreal m_letterSpacing = 0;
   bool m_hasStarsLabel = false;

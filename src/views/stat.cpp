@@ -16,10 +16,16 @@ namespace {
 constexpr qreal kValueTracking = -0.5;
 constexpr int kSpacing = 2;
 
+QFont trackedStatValueFont() {
+  QFont font = statValueFont();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, kValueTracking);
+  return font;
+}
+
 } // namespace
 
 StatValue::StatValue(qint64 value, bool muted, QWidget* parent)
-    : QWidget(parent), m_value(value), m_muted(muted) {
+    : QWidget(parent), m_value(value), m_muted(muted), m_font(trackedStatValueFont()) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -38,14 +44,8 @@ QString StatValue::text() const {
   return QString::number(m_value);
 }
 
-QFont StatValue::font() const {
-  QFont font = statValueFont();
-  font.setLetterSpacing(QFont::AbsoluteSpacing, kValueTracking);
-  return font;
-}
-
 QSize StatValue::sizeHint() const {
-  const QFont valueFont = font();
+  const QFont& valueFont = m_font;
   return {static_cast<int>(std::ceil(tabularTextWidth(valueFont, text()))),
           static_cast<int>(std::ceil(QFontMetricsF(valueFont).height()))};
 }
@@ -58,7 +58,7 @@ void StatValue::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
-  const QFont valueFont = font();
+  const QFont& valueFont = m_font;
   drawTabularText(painter, QPointF(0, QFontMetricsF(valueFont).ascent()), valueFont, text());
 }
 

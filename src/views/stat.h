@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -45,7 +46,7 @@ public:
   [[nodiscard]] bool isMuted() const { return m_muted; }
   [[nodiscard]] QString text() const;
   /// The font the count is drawn in, tracking included.
-  [[nodiscard]] QFont font() const;
+  [[nodiscard]] QFont valueFont() const { return m_font; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -57,6 +58,7 @@ protected:
 private:
   qint64 m_value;
   bool m_muted;
+  QFont m_font;
 };
 
 } // namespace quillmere

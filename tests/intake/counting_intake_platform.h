@@ -38,6 +38,9 @@ public:
     ++startCalls;
     if (m_grantsGiven) {
       ++held[url.path()];
+      if (heldOutside) {
+        ++*heldOutside;
+      }
     }
     return m_grantsGiven;
   }
@@ -45,6 +48,9 @@ public:
   void stopAccessingSecurityScopedResource(const FileURL& url) override {
     ++stopCalls;
     --held[url.path()];
+    if (heldOutside) {
+      --*heldOutside;
+    }
   }
 
   /// Grants given and not yet given back, over all locations.
@@ -63,6 +69,8 @@ public:
   int startCalls = 0;
   int stopCalls = 0;
   std::map<std::string, int> held;
+  /// Also counts held grants here, to be read after the platform is gone.
+  int* heldOutside = nullptr;
 
 private:
   std::map<std::string, Kind> m_kinds;

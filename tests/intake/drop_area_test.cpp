@@ -60,6 +60,8 @@ struct RefusalCase {
   std::vector<const char*> paths; // "http:..." stands for a URL of another scheme
   const char* message;
   int grantsAskedFor;
+
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DropAreaRefusalTest : public DropAreaTest, public testing::WithParamInterface<RefusalCase> {};

@@ -323,6 +323,20 @@ void DropAreaViewTest::leavingTheScreenGivesBackTheGrant() {
   QCOMPARE(grants->heldTotal(), 0);
   QVERIFY(!f.view->state().scopedFolder);
   QCOMPARE(grants->stopCalls, 1);
+
+  // An area destroyed while it holds a grant gives it back as well.
+  auto other = std::make_unique<DropAreaView>("RAW library", "Drop your RAW folder here");
+  auto otherPlatform = std::make_unique<CountingIntakePlatform>();
+  int stillHeld = 0;
+  otherPlatform->heldOutside = &stillHeld;
+  otherPlatform->add("/shoot/raw", CountingIntakePlatform::Kind::Folder);
+  other->setIntakePlatform(std::move(otherPlatform));
+  other->setFolderPanel([] { return QUrl::fromLocalFile("/shoot/raw"); });
+  other->show();
+  QTest::mouseClick(other.get(), Qt::LeftButton, {}, QPoint(4, 4));
+  QCOMPARE(stillHeld, 1);
+  other.reset();
+  QCOMPARE(stillHeld, 0);
 }
 
 void DropAreaViewTest::paletteChangeRecoloursTheBorder() {

@@ -37,6 +37,8 @@ struct StarCase {
   qreal inset;
   QPointF centre;
   qreal outerRadius;
+
+  friend void PrintTo(const StarCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StarShapeTest : public testing::TestWithParam<StarCase> {};
