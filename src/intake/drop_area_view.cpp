@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <vector>
@@ -199,15 +200,20 @@ void DropAreaView::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls()) {
     urls.push_back(droppedURL(url));
   }
+  // The owner may replace this area from inside onFolderSelected.
+  const QPointer<DropAreaView> alive(this);
   const bool taken = m_area.handleDrop(urls, *m_platform);
+  if (taken) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+  if (!alive) {
+    return;
+  }
   // The drop ends the drag whatever its outcome.
   reportHover(false);
   refresh();
-  if (taken) {
-    event->acceptProposedAction();
-    return;
-  }
-  event->ignore();
 }
 
 void DropAreaView::hideEvent(QHideEvent* event) {
@@ -238,8 +244,11 @@ void DropAreaView::presentFolderPanelAndAccept() {
   if (!chosen) {
     return;
   }
+  const QPointer<DropAreaView> alive(this);
   (void)m_area.acceptFolder(droppedURL(*chosen), *m_platform);
-  refresh();
+  if (alive) {
+    refresh();
+  }
 }
 
 void DropAreaView::refresh() {
