@@ -31,7 +31,9 @@ constexpr int kColumnWidth = 480;
 constexpr int kGlyphScale = 4;
 
 QPalette paletteFor(bool dark) {
-  QPalette palette;
+  // Derived roles (scroll bars, frames) are generated from a button and a window colour.
+  QPalette palette(dark ? QColor(60, 60, 60) : QColor(239, 239, 239),
+                   dark ? QColor(30, 30, 30) : QColor(255, 255, 255));
   const QColor text = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
   const QColor base = dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
   palette.setColor(QPalette::WindowText, text);
@@ -215,6 +217,10 @@ void renderAll(const QString& folder, bool dark) {
 } // namespace quillmere
 
 int main(int argc, char** argv) {
+  // Nothing is shown on a screen, so no display is needed unless asked for.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: render_blocks <output folder>\n");
