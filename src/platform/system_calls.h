@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace quillmere {
+
+/// The system calls through which the file layer changes files. Each returns -1
+/// and sets errno on failure, like the call it stands for.
+struct SystemCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*read)(int fd, void* buffer, std::size_t size);
+  ssize_t (*write)(int fd, const void* buffer, std::size_t size);
+  int (*fsync)(int fd);
+  int (*syncfs)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+  /// Moves \p from to \p to only if nothing stands at \p to.
+  int (*renameNoReplace)(const char* from, const char* to);
+  int (*link)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+};
+
+/// The real calls of the operating system.
+[[nodiscard]] SystemCalls realSystemCalls();
+
+/// The table the file layer uses. Tests swap entries to make a call fail and
+/// prove what a failure leaves behind; nothing else changes it.
+[[nodiscard]] SystemCalls& systemCalls();
+
+} // namespace quillmere

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "platform/file_url.h"
+#include "sidecar/sidecar_error.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace quillmere {
+
+/// The one change that writing a rating makes to one sidecar, decided from the
+/// file system as it was when prepared.
+struct SidecarWrite {
+  enum class Kind {
+    /// No sidecar existed: create one, failing if anything appeared meanwhile.
+    Create,
+    /// A sidecar existed: replace it (or the file its links lead to) atomically.
+    Replace,
+  };
+
+  Kind kind = Kind::Create;
+  FileURL sidecar;
+  std::string bytes;
+  /// The file that was read, for a replacement.
+  std::optional<FileIdentity> replaced;
+};
+
+/// True for the ratings that can be written: 1 to 5.
+[[nodiscard]] constexpr bool isValidRating(std::int64_t rating) {
+  return rating >= 1 && rating <= 5;
+}
+
+/// The error of a rating outside 1 to 5.
+[[nodiscard]] SidecarError invalidRatingError();
+
+/// A file-layer error as the sidecar writer passes it on: unchanged.
+[[nodiscard]] SidecarError sidecarError(const FileError& error);
+
+/// Decides what writing \p rating for \p rawFile does, changing nothing. None
+/// when the existing sidecar already holds a rating at least as high. Fails
+/// with code 3 for a rating outside 1 to 5 (looking at no file), with the file
+/// layer's error when the sidecar cannot be read, or when it cannot be updated safely.
+[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
+prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile);
+
+/// Writes \p write durably. On failure the sidecar is as it was and no
+/// temporary is left; a Create fails with EEXIST if anything stands there now.
+[[nodiscard]] std::expected<void, SidecarError> commitSidecarWrite(const SidecarWrite& write);
+
+} // namespace quillmere

@@ -1,0 +1,183 @@
+#include "sidecar/write_ratings.h"
+
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
+#include "sidecar/sidecar_location.h"
+#include "sidecar/sidecar_write.h"
+#include "sidecar/write_rating.h"
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+namespace {
+
+// A live run keeps its temporaries for seconds; anything this old was left by
+// a run that was interrupted.
+constexpr std::chrono::hours kStaleAge{1};
+
+StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
+  return kind == SidecarWrite::Kind::Create ? StagedFile::Placement::CreateOnly
+                                            : StagedFile::Placement::Replace;
+}
+
+bool isAlreadyThere(const SidecarError& error) {
+  return error.domain == posixError(EEXIST).domain && error.code == EEXIST;
+}
+
+// Sidecars prepared but not yet in place. The file system only shows their old
+// state, so a file that touches one of them waits until the batch is committed:
+// then every file is prepared from what the calls before it left, exactly as
+// one call after another would see it.
+class RatingBatch {
+public:
+  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult)
+      : m_rating(rating), m_onResult(onResult) {}
+
+  [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+
+  [[nodiscard]] bool touchesPending(const FileURL& sidecar) const {
+    if (m_pendingPaths.empty())
+      return false;
+    if (m_pendingPaths.contains(sidecar.path()))
+      return true;
+    if (const auto identity = fileIdentity(sidecar); identity && m_pendingFiles.contains(*identity))
+      return true;
+    // A link to nowhere may lead to a sidecar this batch is about to create.
+    return isDanglingLink(sidecar);
+  }
+
+  void add(std::size_t index, const FileURL& rawFile) {
+    Entry entry{index, &rawFile, true, std::nullopt, SidecarWrite::Kind::Create};
+    auto write = prepareSidecarWrite(m_rating, rawFile);
+    if (!write) {
+      entry.result = std::unexpected(write.error());
+    } else if (!*write) {
+      entry.result = false;
+    } else {
+      stage(entry, **write);
+    }
+    m_entries.push_back(std::move(entry));
+  }
+
+  void commit() {
+    flushStaged();
+    std::set<std::string> folders;
+    for (Entry& entry : m_entries)
+      moveIntoPlace(entry, folders);
+    for (const auto& folder : folders)
+      syncFolder(*FileURL::fromPath(folder));
+    for (const Entry& entry : m_entries)
+      m_onResult(entry.index, entry.result);
+    m_entries.clear();
+    m_pendingPaths.clear();
+    m_pendingFiles.clear();
+  }
+
+private:
+  struct Entry {
+    std::size_t index;
+    const FileURL* rawFile;
+    RatingResult result;
+    std::optional<StagedFile> staged;
+    SidecarWrite::Kind kind;
+  };
+
+  void stage(Entry& entry, const SidecarWrite& write) {
+    auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
+                                    StagedFile::Durability::Deferred);
+    if (!staged) {
+      entry.result = std::unexpected(sidecarError(staged.error()));
+      return;
+    }
+    removeStaleTemporaries(staged->target().deletingLastPathComponent());
+    m_pendingPaths.insert(write.sidecar.path());
+    m_pendingPaths.insert(staged->target().path());
+    if (write.replaced)
+      m_pendingFiles.insert(*write.replaced);
+    entry.kind = write.kind;
+    entry.staged = std::move(*staged);
+  }
+
+  // One flush per file system instead of one per file; where that fails, each
+  // file is flushed on its own so that each answers for itself.
+  void flushStaged() {
+    std::map<dev_t, FileURL> fileSystems;
+    for (const Entry& entry : m_entries) {
+      if (!entry.staged)
+        continue;
+      auto folder = entry.staged->target().deletingLastPathComponent();
+      if (const auto identity = fileIdentity(folder))
+        fileSystems.try_emplace(identity->device, std::move(folder));
+    }
+    std::set<dev_t> unsynced;
+    for (const auto& [device, folder] : fileSystems)
+      if (!syncFileSystem(folder))
+        unsynced.insert(device);
+
+    for (Entry& entry : m_entries) {
+      if (!entry.staged)
+        continue;
+      const auto identity = fileIdentity(entry.staged->target().deletingLastPathComponent());
+      if (identity && !unsynced.contains(identity->device))
+        continue;
+      if (auto flushed = entry.staged->flush(); !flushed) {
+        entry.result = std::unexpected(sidecarError(flushed.error()));
+        entry.staged.reset();
+      }
+    }
+  }
+
+  void moveIntoPlace(Entry& entry, std::set<std::string>& folders) {
+    if (!entry.staged)
+      return;
+    const auto moved = entry.staged->moveIntoPlace();
+    const FileURL folder = entry.staged->target().deletingLastPathComponent();
+    entry.staged.reset();
+    if (moved) {
+      folders.insert(folder.path());
+      return;
+    }
+    entry.result = std::unexpected(sidecarError(moved.error()));
+    // Something took the new sidecar's place since it was prepared (another
+    // name for the same file, or another program): decide afresh, as a call
+    // made now would.
+    if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
+      entry.result = writeRating(m_rating, *entry.rawFile);
+  }
+
+  void removeStaleTemporaries(const FileURL& folder) {
+    if (m_cleanedFolders.insert(folder.path()).second)
+      removeStagedFilesOlderThan(folder, kStaleAge);
+  }
+
+  std::int64_t m_rating;
+  const RatingResultHandler& m_onResult;
+  std::vector<Entry> m_entries;
+  std::set<std::string> m_pendingPaths;
+  std::set<FileIdentity> m_pendingFiles;
+  std::set<std::string> m_cleanedFolders;
+};
+
+} // namespace
+
+void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
+                  const RatingResultHandler& onResult, std::size_t batchSize) {
+  RatingBatch batch(rating, onResult);
+  for (std::size_t index = 0; index < rawFiles.size(); ++index) {
+    if (batch.touchesPending(sidecarLocation(rawFiles[index])))
+      batch.commit();
+    batch.add(index, rawFiles[index]);
+    if (batch.size() >= batchSize)
+      batch.commit();
+  }
+  batch.commit();
+}
+
+} // namespace quillmere
