@@ -1,6 +1,72 @@
-#include <cstdio>
+#include "cli/arguments.h"
+#include "cli/match_command.h"
 
-int main() {
-  std::puts("quillmere-cli " QUILLMERE_VERSION);
-  return 0;
+#include <array>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using quillmere::cli::kExitSuccess;
+using quillmere::cli::kExitUsage;
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;
+  int (*run)(std::span<const std::string_view> arguments);
+};
+
+// A new command is one more row here and a run function of its own.
+constexpr std::array kCommands = {
+    Command{"match", quillmere::cli::kMatchSummary, quillmere::cli::runMatchCommand},
+};
+
+std::string usage() {
+  std::string text = "usage: quillmere-cli COMMAND [ARGUMENTS]\n\nCommands:\n";
+  for (const Command& command : kCommands)
+    text += "  " + std::string(command.summary) + "\n";
+  text += "\nOptions:\n"
+          "  --help      print this text (COMMAND --help explains one command)\n"
+          "  --version   print the version\n";
+  return text;
+}
+
+void print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : kCommands)
+    if (command.name == name)
+      return &command;
+  return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (arguments.empty()) {
+    print(stderr, usage());
+    return kExitUsage;
+  }
+  const std::string_view first = arguments.front();
+  if (first == "--help" || first == "-h" || first == "help") {
+    print(stdout, usage());
+    return kExitSuccess;
+  }
+  if (first == "--version") {
+    print(stdout, "quillmere-cli " QUILLMERE_VERSION "\n");
+    return kExitSuccess;
+  }
+  const Command* command = findCommand(first);
+  if (command == nullptr) {
+    print(stderr, "quillmere-cli: unknown command " + std::string(first) +
+                      "\nTry 'quillmere-cli --help'.\n");
+    return kExitUsage;
+  }
+  return command->run(std::span(arguments).subspan(1));
 }

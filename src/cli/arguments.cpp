@@ -1,0 +1,89 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillmere::cli {
+
+namespace {
+
+bool isOption(std::string_view argument) {
+  return argument.size() > 1 && argument.front() == '-';
+}
+
+std::string workingFolder() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE)
+      return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+} // namespace
+
+bool ParsedArguments::has(std::string_view option) const {
+  return std::ranges::find(options, option) != options.end();
+}
+
+std::expected<ParsedArguments, std::string>
+parseArguments(std::span<const std::string_view> arguments,
+               std::span<const std::string_view> knownOptions) {
+  ParsedArguments parsed;
+  bool optionsEnded = false;
+  for (const std::string_view argument : arguments) {
+    if (optionsEnded || !isOption(argument)) {
+      parsed.operands.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (std::ranges::find(knownOptions, argument) == knownOptions.end())
+      return std::unexpected("unknown option " + std::string(argument));
+    parsed.options.push_back(argument);
+  }
+  return parsed;
+}
+
+std::string absolutePath(std::string_view argument) {
+  std::string joined = argument.starts_with('/') ? std::string() : workingFolder();
+  joined += '/';
+  joined += argument;
+
+  std::string path;
+  for (std::size_t start = 0; start <= joined.size();) {
+    std::size_t end = joined.find('/', start);
+    if (end == std::string::npos)
+      end = joined.size();
+    const std::string_view component = std::string_view(joined).substr(start, end - start);
+    if (!component.empty() && component != ".") {
+      path += '/';
+      path += component;
+    }
+    start = end + 1;
+  }
+  return path.empty() ? std::string("/") : path;
+}
+
+std::expected<FileURL, std::string> folderArgument(std::string_view argument) {
+  const std::string path = absolutePath(argument);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      return std::unexpected("no such folder: " + std::string(argument));
+    return std::unexpected("cannot open folder " + std::string(argument) + ": " +
+                           std::strerror(errno));
+  }
+  if (!S_ISDIR(status.st_mode))
+    return std::unexpected("not a folder: " + std::string(argument));
+  return *FileURL::fromPath(path);
+}
+
+} // namespace quillmere::cli

@@ -1,0 +1,104 @@
+#include "cli/match_command.h"
+
+#include "cli/arguments.h"
+#include "cli/json_writer.h"
+#include "matching/match_selects.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quillmere::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quillmere-cli match [--json] SELECTS_FOLDER RAW_FOLDER\n"
+    "\n"
+    "Pairs every picture directly inside SELECTS_FOLDER (jpg, jpeg, tif, tiff,\n"
+    "png, heic) with the RAW file of the same base name anywhere below RAW_FOLDER\n"
+    "(cr2, cr3, nef, arw, raf, dng, iiq, orf, rw2), ignoring letter case. A select\n"
+    "named IMG_0001-Edit.jpg also finds IMG_0001.CR2. A select counts as matched\n"
+    "only when exactly one RAW file answers. Nothing is written.\n"
+    "\n"
+    "  --json   print one JSON object: matchedCount, notFoundCount,\n"
+    "           unmatchedFiles (names), matchedRAWs (absolute paths); a byte\n"
+    "           of a name that is not UTF-8 is written as \\uEFxx (U+EF00 + byte)\n"
+    "  --help   print this text\n"
+    "\n"
+    "Exit status: 0 after a match, 2 for a usage error or a folder argument that\n"
+    "does not exist or is not a folder.\n";
+
+constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
+
+void writeAll(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int usageError(std::string_view message) {
+  writeAll(stderr, "quillmere-cli match: " + std::string(message) + "\n" +
+                       "Try 'quillmere-cli match --help'.\n");
+  return kExitUsage;
+}
+
+std::vector<std::string_view> pathsOf(const std::vector<FileURL>& urls) {
+  std::vector<std::string_view> paths;
+  paths.reserve(urls.size());
+  for (const FileURL& url : urls)
+    paths.push_back(url.path());
+  return paths;
+}
+
+std::string asJson(const MatchResult& result) {
+  const std::vector<std::string_view> unmatched(result.unmatchedFiles.begin(),
+                                                result.unmatchedFiles.end());
+  std::string out = "{\n  \"matchedCount\": " + std::to_string(result.matchedCount) +
+                    ",\n  \"notFoundCount\": " + std::to_string(result.notFoundCount) +
+                    ",\n  \"unmatchedFiles\": ";
+  appendJsonStringArray(out, unmatched, 2);
+  out += ",\n  \"matchedRAWs\": ";
+  appendJsonStringArray(out, pathsOf(result.matchedRAWs), 2);
+  out += "\n}\n";
+  return out;
+}
+
+// Names go out as the bytes they are: this output is for reading, --json for programs.
+std::string asText(const MatchResult& result) {
+  std::string out = "Matched: " + std::to_string(result.matchedCount) + "\n" +
+                    "Not found: " + std::to_string(result.notFoundCount) + "\n";
+  out += "\nMatched RAW files:\n";
+  for (const FileURL& raw : result.matchedRAWs)
+    out += raw.path() + "\n";
+  out += "\nNot found:\n";
+  for (const std::string& name : result.unmatchedFiles)
+    out += name + "\n";
+  return out;
+}
+
+} // namespace
+
+int runMatchCommand(std::span<const std::string_view> arguments) {
+  const auto parsed = parseArguments(arguments, kOptions);
+  if (!parsed)
+    return usageError(parsed.error());
+  if (parsed->has("--help")) {
+    writeAll(stdout, kUsage);
+    return kExitSuccess;
+  }
+  if (parsed->operands.size() != 2)
+    return usageError("expected SELECTS_FOLDER and RAW_FOLDER");
+
+  const auto selectsFolder = folderArgument(parsed->operands[0]);
+  if (!selectsFolder)
+    return usageError(selectsFolder.error());
+  const auto rawFolder = folderArgument(parsed->operands[1]);
+  if (!rawFolder)
+    return usageError(rawFolder.error());
+
+  const MatchResult result = matchSelects(*selectsFolder, *rawFolder);
+  writeAll(stdout, parsed->has("--json") ? asJson(result) : asText(result));
+  return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+}
+
+} // namespace quillmere::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace quillmere {
+
+// Folder listing on names only: entry types come from the directory entries
+// themselves (a stat happens only where the file system leaves the type
+// unknown), and no entry is opened except the folders that are walked.
+//
+// Hidden entries (a name beginning with a period) are never reported and
+// hidden folders never entered. Linux has no package folders.
+
+/// A non-owning view of a name while a listing runs; copy what must outlive the callback.
+using NameVisitor = std::function<void(std::string_view name)>;
+
+/// \p folderPath ends in "/" (it is "/" for the root) so that folderPath + name
+/// is the entry's absolute path. Both views are valid only during the call.
+using TreeEntryVisitor = std::function<void(std::string_view folderPath, std::string_view name)>;
+
+/// Reports the names directly inside \p folderPath, files and folders alike.
+/// Fails with the system's reason when the folder cannot be opened or read.
+[[nodiscard]] std::expected<void, std::error_code> listFolder(const std::string& folderPath,
+                                                              const NameVisitor& visit);
+
+/// Reports every entry at every depth below \p rootPath, in walk order.
+/// Symbolic links are reported by name and never followed, so loops cannot
+/// happen; folders that cannot be read and entries that vanish are passed
+/// over. A root that cannot be opened yields no entries.
+void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit);
+
+} // namespace quillmere
