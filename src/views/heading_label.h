@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace quillmere {
+
+/// A small section label: upper case, headingFont, tracking 1.6, at least 20
+/// pixels high, at the leading edge; dimmed when muted.
+class HeadingLabel : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit HeadingLabel(QString text, bool muted = false, QWidget* parent = nullptr);
+
+  void setText(QString text);
+  void setMuted(bool muted);
+  /// The text as a person reads it: in upper case.
+  [[nodiscard]] QString displayedText() const;
+  [[nodiscard]] bool isMuted() const { return m_muted; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  QString m_text;
+  bool m_muted;
+};
+
+} // namespace quillmere

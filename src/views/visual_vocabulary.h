@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+namespace quillmere {
+
+/// The face with exactly this PostScript name at \p pixelSize pixels, fixed in
+/// size; when no installed face has that name, the system font at the same
+/// size with \p fallbackWeight. Nothing is cached.
+[[nodiscard]] QFont resolveFont(const QString& postScriptName, qreal pixelSize,
+                                QFont::Weight fallbackWeight);
+
+[[nodiscard]] QFont headingFont();
+[[nodiscard]] QFont buttonFont();
+[[nodiscard]] QFont titleFont();
+[[nodiscard]] QFont versionFont();
+[[nodiscard]] QFont taglineFont();
+[[nodiscard]] QFont detailFont();
+[[nodiscard]] QFont folderNameFont();
+[[nodiscard]] QFont statValueFont();
+
+// Colour roles are derived from the palette each time they are asked for, so
+// that a palette change (light to dark) recolours everything at the next paint.
+
+/// The text-background colour: near white in a light palette, near black in a dark one.
+[[nodiscard]] QColor windowBackground(const QPalette& palette);
+/// The primary content colour at opacity 0.14.
+[[nodiscard]] QColor hairline(const QPalette& palette);
+/// The primary content colour at opacity 0.025.
+[[nodiscard]] QColor faintFill(const QPalette& palette);
+/// The primary content colour: black in a light palette, white in a dark one.
+[[nodiscard]] QColor primaryColor(const QPalette& palette);
+/// A dimmer shade of the primary content colour, for muted text.
+[[nodiscard]] QColor secondaryColor(const QPalette& palette);
+/// The platform's standard red, for refusal texts.
+[[nodiscard]] QColor redColor();
+
+/// Corner radius shared by every rounded rectangle of the window.
+constexpr qreal kCornerRadius = 2;
+
+/// Heading treatment constants, shared by every view that draws a heading.
+constexpr qreal kHeadingTracking = 1.6;
+constexpr int kHeadingMinimumHeight = 20;
+
+} // namespace quillmere
