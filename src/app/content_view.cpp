@@ -6,8 +6,8 @@
 #include "sidecar/apply_rating.h"
 #include "views/file_list.h"
 #include "views/rectangle_button.h"
-#include "views/stat.h"
 #include "views/star_icon.h"
+#include "views/stat.h"
 #include "views/visual_vocabulary.h"
 
 #include <QEvent>
@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace quillmere {
@@ -202,8 +201,9 @@ QWidget* ContentView::makeResults() {
   listsRow->setSpacing(32);
   m_matchedList = new FileList(QStringLiteral("Matched RAWs"), {}, false, lists);
   m_notFoundList = new FileList(QStringLiteral("Not found"), {}, true, lists);
-  listsRow->addWidget(m_matchedList, 1, Qt::AlignTop);
-  listsRow->addWidget(m_notFoundList, 1, Qt::AlignTop);
+  // Side by side the two lists share one height, so their regions line up.
+  listsRow->addWidget(m_matchedList, 1);
+  listsRow->addWidget(m_notFoundList, 1);
   m_lists = padded(lists, 28, 0, results);
   layout->addWidget(m_lists);
   return results;
@@ -281,6 +281,14 @@ void ContentView::changeEvent(QEvent* event) {
 }
 
 void ContentView::applyColours() {
+  // Containers that fill their background (the lists' scroll regions) take
+  // the window background, so the column reads as one surface.
+  const QColor background = windowBackground(palette());
+  if (palette().color(QPalette::Window) != background) {
+    QPalette withBackground = palette();
+    withBackground.setColor(QPalette::Window, background);
+    setPalette(withBackground);
+  }
   const QPalette& current = palette();
   setTextColour(m_title, primaryColor(current));
   setTextColour(m_version, secondaryColor(current));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/dialog_presenter.h"
 #include "app/workspace.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 
@@ -11,7 +11,6 @@ class QLabel;
 
 namespace quillmere {
 
-class DialogPresenter;
 class DropAreaView;
 class FileList;
 class RatingPicker;

@@ -21,7 +21,8 @@ MainWindow::MainWindow(std::unique_ptr<DialogPresenter> presenter) {
 
   // The window's limits are the content's at all times: its fixed width, and a
   // minimum height that grows (and pushes the window taller) as results appear.
-  layout()->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  layout()->setSizeConstraint(QLayout::SetMinimumSize);
+  setMaximumSize(ContentView::kWidth, QWIDGETSIZE_MAX);
   QPalette background = palette();
   background.setColor(QPalette::Window, windowBackground(background));
   setPalette(background);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QMainWindow>
+#include "app/dialog_presenter.h"
 
+#include <QMainWindow>
 #include <memory>
 
 namespace quillmere {
 
 class ContentView;
-class DialogPresenter;
 
 /// One window of the application: a fresh ContentView and the usual window
 /// commands. Deletes itself, and with it its workspace, when closed. Exactly

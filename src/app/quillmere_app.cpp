@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
-
 #include <cstdio>
 #include <cstdlib>
 

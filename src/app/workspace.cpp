@@ -39,6 +39,8 @@ void Workspace::chooseRating(std::int64_t stars) {
   selectedRating = stars;
 }
 
-void Workspace::requestApply() { showApplyConfirmation = true; }
+void Workspace::requestApply() {
+  showApplyConfirmation = true;
+}
 
 } // namespace quillmere

@@ -1,5 +1,4 @@
 #include "app/content_view.h"
-
 #include "window_driver.h"
 
 #include <QTemporaryDir>
@@ -173,12 +172,12 @@ void ContentViewTest::resultsSectionFollowsMatch_data() {
   QTest::addColumn<bool>("matchedListShown");
   QTest::addColumn<bool>("notFoundListShown");
 
-  QTest::newRow("no selects at all") << QStringList{} << QStringList{"A.CR2"} << false << false
-                                     << false;
-  QTest::newRow("nothing matched") << QStringList{"B.jpg"} << QStringList{"A.CR2"} << false
-                                   << false << true;
-  QTest::newRow("everything matched") << QStringList{"A.jpg"} << QStringList{"A.CR2"} << true
-                                      << true << false;
+  QTest::newRow("no selects at all")
+      << QStringList{} << QStringList{"A.CR2"} << false << false << false;
+  QTest::newRow("nothing matched")
+      << QStringList{"B.jpg"} << QStringList{"A.CR2"} << false << false << true;
+  QTest::newRow("everything matched")
+      << QStringList{"A.jpg"} << QStringList{"A.CR2"} << true << true << false;
   QTest::newRow("both lists") << QStringList{"A.jpg", "B.jpg"} << QStringList{"A.CR2"} << true
                               << true << true;
 }

@@ -1,6 +1,5 @@
-#include "app/main_window.h"
-
 #include "app/content_view.h"
+#include "app/main_window.h"
 #include "window_driver.h"
 
 #include <QMenuBar>
@@ -65,7 +64,8 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
   QTRY_VERIFY(content->height() > 560);
   QVERIFY(content->height() >= content->minimumSizeHint().height());
-  QCOMPARE(window.minimumHeight() - window.menuBar()->height(), content->minimumSizeHint().height());
+  QCOMPARE(window.minimumHeight() - window.menuBar()->height(),
+           content->minimumSizeHint().height());
 
   window.resize(900, 100);
   QApplication::processEvents();

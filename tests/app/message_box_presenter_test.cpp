@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
-
 #include <functional>
 
 using namespace quillmere;

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <functional>
 
@@ -45,9 +45,9 @@ void makeShoot(const QString& root) {
   for (const char* name : {"DSC_1041.jpg", "DSC_1042-Edit.jpg", "DSC_1057.jpg", "DSC_1063.tif",
                            "DSC_1070.jpg", "DSC_1088.jpg", "DSC_1094-Pano.jpg"})
     touch(selects + name);
-  for (const char* name : {"2026-06-14/DSC_1041.NEF", "2026-06-14/DSC_1042.NEF",
-                           "2026-06-14/DSC_1057.NEF", "2026-06-15/DSC_1063.NEF",
-                           "2026-06-15/DSC_1070.NEF", "2026-06-15/DSC_1071.NEF"})
+  for (const char* name :
+       {"2026-06-14/DSC_1041.NEF", "2026-06-14/DSC_1042.NEF", "2026-06-14/DSC_1057.NEF",
+        "2026-06-15/DSC_1063.NEF", "2026-06-15/DSC_1070.NEF", "2026-06-15/DSC_1071.NEF"})
     touch(raws + name);
 }
 

@@ -22,7 +22,6 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
-
 #include <memory>
 #include <vector>
 
