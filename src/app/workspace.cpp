@@ -39,8 +39,6 @@ void Workspace::chooseRating(std::int64_t stars) {
   selectedRating = stars;
 }
 
-void Workspace::requestApply() {
-  showApplyConfirmation = true;
-}
+void Workspace::requestApply() { showApplyConfirmation = true; }
 
 } // namespace quillmere
