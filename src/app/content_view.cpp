@@ -240,6 +240,18 @@ void ContentView::showWorkspace() {
   m_notFoundList->setVisible(hasUnmatched);
   m_lists->setVisible(hasRaws || hasUnmatched);
   m_results->setVisible(workspace.hasMatched);
+  growWindowToFit();
+}
+
+// The window's minimum follows the content by itself; beyond that, results
+// that appear get the room to show their lists in full, as long as the window
+// is shorter than that. A window the user made taller keeps its height.
+void ContentView::growWindowToFit() {
+  const int missing = sizeHint().height() - height();
+  if (missing <= 0 || !isVisible())
+    return;
+  QWidget* top = window();
+  top->resize(top->width(), top->height() + missing);
 }
 
 void ContentView::presentPendingDialogs() {

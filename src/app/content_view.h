@@ -47,6 +47,7 @@ private:
   void perform(const std::function<void(Workspace&)>& operation);
   void showWorkspace();
   void presentPendingDialogs();
+  void growWindowToFit();
   void applyColours();
 
   Workspace m_workspace;

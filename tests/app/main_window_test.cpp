@@ -63,7 +63,7 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   dropPath(dropArea(content, "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
   QTRY_VERIFY(content->height() > 560);
-  QVERIFY(content->height() >= content->minimumSizeHint().height());
+  QCOMPARE(content->height(), content->sizeHint().height());
   QCOMPARE(window.minimumHeight() - window.menuBar()->height(),
            content->minimumSizeHint().height());
 
@@ -73,7 +73,12 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   QCOMPARE(window.height(), window.minimumHeight());
   window.resize(560, window.minimumHeight() + 300);
   QApplication::processEvents();
-  QCOMPARE(content->height(), window.minimumHeight() - window.menuBar()->height() + 300);
+  const int tallerHeight = window.minimumHeight() - window.menuBar()->height() + 300;
+  QCOMPARE(content->height(), tallerHeight);
+
+  QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QApplication::processEvents();
+  QCOMPARE(content->height(), tallerHeight);
 }
 
 void MainWindowTest::newWindowCommandOpensAnEmptyWindow() {
