@@ -1,0 +1,41 @@
+#include "platform/expat_support.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <string>
+
+namespace quillmere {
+
+bool parseWholeDocument(XML_Parser parser, std::string_view document) {
+  // XML_Parse takes an int length, so very large documents go in slices; expat
+  // keeps byte indices absolute across them.
+  constexpr std::size_t kSliceSize = std::size_t{1} << 30;
+  std::size_t offset = 0;
+  do {
+    const std::size_t length = std::min(kSliceSize, document.size() - offset);
+    const bool isFinal = offset + length == document.size();
+    if (XML_Parse(parser, document.data() + offset, static_cast<int>(length), isFinal ? 1 : 0) !=
+        XML_STATUS_OK) {
+      return false;
+    }
+    offset += length;
+  } while (offset < document.size());
+  return true;
+}
+
+XmlError expatError(XML_Parser parser) {
+  const XML_Error code = XML_GetErrorCode(parser);
+  const char* text = XML_ErrorString(code);
+  std::string message = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                        std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
+                        (text != nullptr ? text : "unknown XML error");
+  return XmlError{static_cast<std::int64_t>(code), std::move(message)};
+}
+
+XmlError parserCreationError() {
+  return XmlError{static_cast<std::int64_t>(XML_ERROR_NO_MEMORY),
+                  "The XML parser could not be created: out of memory."};
+}
+
+} // namespace quillmere
