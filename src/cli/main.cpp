@@ -50,7 +50,7 @@ const Command* findCommand(std::string_view name) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
-    print(stderr, usage());
+    print(stderr, "quillmere-cli: missing command\nTry 'quillmere-cli --help'.\n");
     return kExitUsage;
   }
   const std::string_view first = arguments.front();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quillmere {
@@ -13,37 +14,58 @@ namespace {
 
 constexpr std::size_t kLongestListedExtension = 4;
 
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& extensions, std::string_view extension) {
-  return std::ranges::find(extensions, extension) != extensions.end();
+// An extension of up to four ASCII bytes packed into one integer: every name
+// of the RAW tree passes through here, and most are not RAW files.
+constexpr std::uint32_t packed(std::string_view extension) {
+  std::uint32_t value = 0;
+  for (const char c : extension)
+    value = value << 8 | static_cast<unsigned char>(c);
+  return value;
 }
 
-// Every name of the RAW tree passes through here, so ASCII extensions are
-// lower-cased on the stack; only other extensions go through full case mapping.
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 template <std::size_t N>
-bool hasListedExtension(std::string_view name, const std::array<std::string_view, N>& extensions) {
+constexpr std::array<std::uint32_t, N>
+packedAll(const std::array<std::string_view, N>& extensions) {
+  std::array<std::uint32_t, N> values{};
+  std::ranges::transform(extensions, values.begin(), packed);
+  return values;
+}
+
+constexpr auto kPackedSelectExtensions = packedAll(selectExtensions);
+constexpr auto kPackedRawExtensions = packedAll(rawExtensions);
+
+template <std::size_t N>
+bool hasListedExtension(std::string_view name, const std::array<std::string_view, N>& extensions,
+                        const std::array<std::uint32_t, N>& packedExtensions) {
   const std::string_view extension = pathExtensionOfName(name);
   if (extension.empty())
     return false;
-  if (!isAscii(extension))
-    return contains(extensions, lowercased(extension));
+  if (!isAscii(extension)) {
+    // Other scripts go through full case mapping; none of them lower-cases into a listed extension
+    // today.
+    const std::string lower = lowercased(extension);
+    return std::ranges::find(extensions, lower) != extensions.end();
+  }
   if (extension.size() > kLongestListedExtension)
     return false;
-  std::array<char, kLongestListedExtension> lower{};
-  std::ranges::transform(extension, lower.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return contains(extensions, std::string_view(lower.data(), extension.size()));
+  std::uint32_t value = 0;
+  for (const char c : extension)
+    value = value << 8 | static_cast<unsigned char>(asciiLower(c));
+  return std::ranges::find(packedExtensions, value) != packedExtensions.end();
 }
 
 } // namespace
 
 bool isSelectName(std::string_view name) {
-  return hasListedExtension(name, selectExtensions);
+  return hasListedExtension(name, selectExtensions, kPackedSelectExtensions);
 }
 
 bool isRawName(std::string_view name) {
-  return hasListedExtension(name, rawExtensions);
+  return hasListedExtension(name, rawExtensions, kPackedRawExtensions);
 }
 
 } // namespace quillmere

@@ -3,8 +3,6 @@
 #include "matching/file_extensions.h"
 #include "platform/directory_listing.h"
 
-#include <string>
-
 namespace quillmere {
 
 std::expected<std::vector<FileURL>, std::error_code> scanSelects(const FileURL& selectsFolder) {
@@ -18,20 +16,19 @@ std::expected<std::vector<FileURL>, std::error_code> scanSelects(const FileURL& 
   return selects;
 }
 
-std::vector<FileURL> scanRawFiles(const FileURL& rawFolder) {
-  std::vector<FileURL> raws;
+RawFileList scanRawFileList(const FileURL& rawFolder) {
+  RawFileList raws;
   // The extension is tested on the borrowed name first: most entries of a
-  // library are not RAW files and never cost an allocation.
+  // library are not RAW files and are never copied.
   walkTree(rawFolder.path(), [&](std::string_view folderPath, std::string_view name) {
-    if (!isRawName(name))
-      return;
-    std::string path;
-    path.reserve(folderPath.size() + name.size());
-    path += folderPath;
-    path += name;
-    raws.push_back(*FileURL::fromPath(std::move(path)));
+    if (isRawName(name))
+      raws.add(folderPath, name);
   });
   return raws;
+}
+
+std::vector<FileURL> scanRawFiles(const FileURL& rawFolder) {
+  return scanRawFileList(rawFolder).urls();
 }
 
 } // namespace quillmere

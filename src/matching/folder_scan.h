@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matching/raw_file_list.h"
 #include "platform/file_url.h"
 
 #include <expected>
@@ -17,5 +18,8 @@ scanSelects(const FileURL& selectsFolder);
 /// The RAW entries at every depth below \p rawFolder, in walk order. Never
 /// fails: unreadable parts of the tree, or the whole of it, give no entries.
 [[nodiscard]] std::vector<FileURL> scanRawFiles(const FileURL& rawFolder);
+
+/// scanRawFiles in compact form, for a library of a million entries.
+[[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder);
 
 } // namespace quillmere

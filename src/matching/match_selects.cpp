@@ -64,7 +64,7 @@ MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder)
   const auto selects = scanSelects(selectsFolder);
   if (!selects)
     return {};
-  const std::vector<FileURL> raws = scanRawFiles(rawFolder);
+  const RawFileList raws = scanRawFileList(rawFolder);
   const RawIndex rawIndex(raws);
 
   MatchResult result;
@@ -80,7 +80,7 @@ MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder)
     if (listed[candidates.first])
       continue;
     listed[candidates.first] = true;
-    result.matchedRAWs.push_back(rawIndex.file(candidates.first));
+    result.matchedRAWs.push_back(raws.url(candidates.first));
   }
   // The selects were visited in name order, so unmatchedFiles is already in
   // name order: a stable sort would leave it as it is.

@@ -1,49 +1,53 @@
 #pragma once
 
-#include "platform/file_url.h"
+#include "matching/raw_file_list.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quillmere {
 
 /// The RAW files of one match grouped by full name key (never cut at
-/// separators). Refers to the list it was built from by position; that list
-/// must outlive the index and stay unchanged.
+/// separators): a hash map from key to the files' positions in the RAW list.
+/// Refers to the list it was built from, which must outlive it unchanged.
 class RawIndex {
 public:
-  /// Cannot fail; keys are computed once per file.
-  explicit RawIndex(const std::vector<FileURL>& raws);
+  /// Cannot fail; each file's key is computed once.
+  explicit RawIndex(const RawFileList& raws);
 
   /// Positions in the RAW list of the files with key \p key, in list order;
   /// empty when no file has it.
   [[nodiscard]] std::span<const std::uint32_t> filesWithKey(std::string_view key) const;
 
-  [[nodiscard]] const FileURL& file(std::uint32_t position) const { return m_raws[position]; }
+  [[nodiscard]] const RawFileList& files() const { return m_raws; }
 
 private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
+  // Open addressing over flat arrays: a library's worth of keys costs a few
+  // allocations instead of one node and one list per key.
+  struct Slot {
+    std::uint32_t hashTag = 0;
+    std::uint32_t group = kEmpty;
   };
-
-  // Every key's files lie side by side in m_positions: no list per key.
   struct Group {
-    std::uint32_t start = 0;
-    std::uint32_t count = 0;
+    std::uint32_t keyStart;
+    std::uint32_t keyLength;
+    std::uint32_t filesStart;
+    std::uint32_t fileCount;
   };
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
-  const std::vector<FileURL>& m_raws;
-  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> m_groupOfKey;
+  [[nodiscard]] std::string_view keyOf(const Group& group) const;
+  /// The slot that holds \p key, or the empty slot where it would go.
+  [[nodiscard]] std::size_t slotFor(std::string_view key, std::size_t hash) const;
+
+  const RawFileList& m_raws;
+  std::string m_keys;
   std::vector<Group> m_groups;
+  std::vector<Slot> m_slots;
   std::vector<std::uint32_t> m_positions;
 };
 

@@ -5,7 +5,9 @@
 namespace quillmere {
 namespace {
 
-FileURL url(const char* path) { return *FileURL::fromPath(path); }
+FileURL url(const char* path) {
+  return *FileURL::fromPath(path);
+}
 
 TEST(FileURLTest, RefusesRelativePaths) {
   EXPECT_FALSE(FileURL::fromPath("").has_value());

@@ -1,0 +1,153 @@
+#include "support/temp_tree.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillmere {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing_support::TempTree;
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string shellQuoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the built command line tool from \p folder, the way a script would.
+CliRun runCli(const TempTree& tree, const std::string& folder, std::string_view arguments) {
+  const std::string out = tree.path("stdout.txt");
+  const std::string err = tree.path("stderr.txt");
+  const std::string command = "cd " + shellQuoted(folder) + " && " +
+                              shellQuoted(QUILLMERE_CLI_PATH) + " " + std::string(arguments) +
+                              " >" + shellQuoted(out) + " 2>" + shellQuoted(err);
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out), contents(err)};
+}
+
+class MatchCommandTest : public testing::Test {
+protected:
+  MatchCommandTest() {
+    tree.files({"shoot/selects/IMG_0001-Edit.jpg", "shoot/selects/B\"quote\".JPG",
+                "shoot/selects/Cafe\xCC\x81.png",
+                "shoot/selects/\xFF"
+                "DSC.jpg",
+                "shoot/selects/zz.tif", "shoot/raw/2024/IMG_0001.CR2",
+                "shoot/raw/2024/IMG_0001.xmp", "shoot/raw/Caf\xC3\xA9.NEF",
+                "shoot/raw/\xFF"
+                "dsc.DNG",
+                "shoot/raw/.trash/zz.CR2"});
+  }
+  TempTree tree;
+};
+
+TEST_F(MatchCommandTest, JsonNamesEveryFileAndEscapesForeignBytes) {
+  const CliRun run = runCli(tree, tree.path("shoot"), "match --json selects ./raw/");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string raw = tree.path("shoot/raw/");
+  EXPECT_EQ(run.out, "{\n"
+                     "  \"matchedCount\": 3,\n"
+                     "  \"notFoundCount\": 2,\n"
+                     "  \"unmatchedFiles\": [\n"
+                     "    \"B\\\"quote\\\".JPG\",\n"
+                     "    \"zz.tif\"\n"
+                     "  ],\n"
+                     "  \"matchedRAWs\": [\n"
+                     "    \"" +
+                         raw +
+                         "Caf\xC3\xA9.NEF\",\n"
+                         "    \"" +
+                         raw +
+                         "2024/IMG_0001.CR2\",\n"
+                         "    \"" +
+                         raw +
+                         "\\uEFFFdsc.DNG\"\n"
+                         "  ]\n"
+                         "}\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(MatchCommandTest, TextListsCountsThenRawFilesThenNotFoundNames) {
+  const CliRun run = runCli(tree, tree.root(), "match shoot/selects shoot/raw");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string raw = tree.path("shoot/raw/");
+  EXPECT_EQ(run.out, "Matched: 3\nNot found: 2\n\nMatched RAW files:\n" + raw +
+                         "Caf\xC3\xA9.NEF\n" + raw + "2024/IMG_0001.CR2\n" + raw +
+                         "\xFF"
+                         "dsc.DNG\n" +
+                         "\nNot found:\nB\"quote\".JPG\nzz.tif\n");
+}
+
+struct UsageCase {
+  const char* arguments;
+  const char* message;
+};
+
+class MatchUsageTest : public MatchCommandTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(MatchUsageTest, ExitsWithTwoAndOneLineNamingTheProblem) {
+  tree.file("shoot/notes.txt");
+  const CliRun run = runCli(tree, tree.path("shoot"), GetParam().arguments);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_THAT(run.err, StartsWith("quillmere-cli"));
+  EXPECT_THAT(run.err, HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, MatchUsageTest,
+    testing::Values(UsageCase{"", "missing command"}, UsageCase{"rate 5", "unknown command rate"},
+                    UsageCase{"match selects", "expected SELECTS_FOLDER and RAW_FOLDER"},
+                    UsageCase{"match --fast selects raw", "unknown option --fast"},
+                    UsageCase{"match selects missing", "no such folder: missing"},
+                    UsageCase{"match notes.txt raw", "not a folder: notes.txt"},
+                    UsageCase{"match selects raw extra",
+                              "expected SELECTS_FOLDER and RAW_FOLDER"}));
+
+TEST_F(MatchCommandTest, HelpAndVersionSucceed) {
+  const CliRun help = runCli(tree, tree.root(), "--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_THAT(help.out, HasSubstr("match [--json] SELECTS_FOLDER RAW_FOLDER"));
+  const CliRun matchHelp = runCli(tree, tree.root(), "match --help");
+  EXPECT_EQ(matchHelp.exitCode, 0);
+  EXPECT_THAT(matchHelp.out, HasSubstr("\\uEFxx"));
+  const CliRun version = runCli(tree, tree.root(), "--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quillmere-cli " QUILLMERE_VERSION "\n");
+}
+
+TEST_F(MatchCommandTest, ASelectsFolderThatCannotBeListedGivesTheEmptyResult) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind the superuser";
+  std::filesystem::permissions(tree.path("shoot/selects"), std::filesystem::perms::owner_exec);
+  const CliRun run = runCli(tree, tree.path("shoot"), "match --json selects raw");
+  std::filesystem::permissions(tree.path("shoot/selects"), std::filesystem::perms::owner_all);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "{\n  \"matchedCount\": 0,\n  \"notFoundCount\": 0,\n"
+                     "  \"unmatchedFiles\": [],\n  \"matchedRAWs\": []\n}\n");
+}
+
+} // namespace
+} // namespace quillmere
