@@ -26,6 +26,9 @@ FileList::FileList(QString title, QStringList files, bool muted, QWidget* parent
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kSpacing);
+  // The list never grows past its heading and a full region, so that spare
+  // height stays outside it instead of opening gaps between its parts.
+  layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
   layout->addWidget(m_heading, 0, Qt::AlignLeft);
   layout->addWidget(m_scrollArea);
 
