@@ -34,6 +34,7 @@ private slots:
   void folderChangeClearsResultsAndKeepsRating();
   void starButtonsFillUpToChosenRating();
   void matchAgainSeesNewFiles();
+  void applyCountsEachRawOnce();
   void refusedDropLeavesWorkspaceAlone();
 
 private:
@@ -259,6 +260,22 @@ void ContentViewTest::matchAgainSeesNewFiles() {
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
   QCOMPARE(fileList(m_view.get(), "Matched RAWs")->files(), QStringList({"A.CR2", "B.CR2"}));
   QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 2 RAWS"));
+}
+
+void ContentViewTest::applyCountsEachRawOnce() {
+  touch(path("Selects/A.jpg"));
+  touch(path("Selects/A-Edit.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+
+  QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
+  QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 1 RAWS"));
+  m_log->answerApply = false;
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(m_log->confirmations.at(0).message,
+           QString("Apply 1 star rating to 1 matched RAW files? Higher sidecar ratings will be "
+                   "kept."));
 }
 
 void ContentViewTest::refusedDropLeavesWorkspaceAlone() {
