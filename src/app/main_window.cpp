@@ -6,6 +6,7 @@
 #include "views/visual_vocabulary.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMenuBar>
 
@@ -23,10 +24,25 @@ MainWindow::MainWindow(std::unique_ptr<DialogPresenter> presenter) {
   // minimum height that grows (and pushes the window taller) as results appear.
   layout()->setSizeConstraint(QLayout::SetMinimumSize);
   setMaximumSize(ContentView::kWidth, QWIDGETSIZE_MAX);
-  QPalette background = palette();
-  background.setColor(QPalette::Window, windowBackground(background));
-  setPalette(background);
+  paintMenuBarWithContentBackground();
   resize(sizeHint());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange)
+    paintMenuBarWithContentBackground();
+}
+
+// The menu bar draws with the window colour; giving it the content's
+// background keeps one surface from the top edge down, in light and dark.
+void MainWindow::paintMenuBarWithContentBackground() {
+  const QColor background = windowBackground(palette());
+  if (palette().color(QPalette::Window) == background)
+    return;
+  QPalette withBackground = palette();
+  withBackground.setColor(QPalette::Window, background);
+  setPalette(withBackground);
 }
 
 void MainWindow::addWindowCommands() {

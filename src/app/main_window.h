@@ -21,8 +21,12 @@ public:
 
   [[nodiscard]] ContentView* contentView() const { return m_contentView; }
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void addWindowCommands();
+  void paintMenuBarWithContentBackground();
 
   ContentView* m_contentView = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "window_driver.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ private slots:
   void windowIsFixedWidthAndFollowsContentHeight();
   void newWindowCommandOpensAnEmptyWindow();
   void closingDiscardsTheWindow();
+  void switchingPalettesRecoloursTheWholeWindow();
 };
 
 namespace {
@@ -120,6 +122,35 @@ void MainWindowTest::closingDiscardsTheWindow() {
   close->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(window.isNull());
+}
+
+void MainWindowTest::switchingPalettesRecoloursTheWholeWindow() {
+  MainWindow window;
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  dark.setColor(QPalette::WindowText, QColor(236, 236, 236));
+
+  QApplication::setPalette(dark);
+  QApplication::processEvents();
+  QLabel* title = nullptr;
+  for (QLabel* label : window.findChildren<QLabel*>())
+    if (label->text() == "QUILLMERE")
+      title = label;
+  QVERIFY(title != nullptr);
+  QCOMPARE(window.palette().color(QPalette::Window), QColor(30, 30, 30));
+  QCOMPARE(window.menuBar()->palette().color(QPalette::Window), QColor(30, 30, 30));
+  QCOMPARE(window.contentView()->palette().color(QPalette::Window), QColor(30, 30, 30));
+  QCOMPARE(title->palette().color(QPalette::WindowText), QColor(236, 236, 236));
+
+  QApplication::setPalette(light);
+  QApplication::processEvents();
+  QCOMPARE(window.palette().color(QPalette::Window), light.color(QPalette::Base));
+  QCOMPARE(title->palette().color(QPalette::WindowText), light.color(QPalette::WindowText));
 }
 
 QTEST_MAIN(MainWindowTest)
