@@ -1,0 +1,5 @@
+#include "app/quillmere_app.h"
+
+int main(int argc, char** argv) {
+  return quillmere::QuillmereApp::run(argc, argv);
+}

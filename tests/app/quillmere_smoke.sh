@@ -1,0 +1,33 @@
+#!/bin/sh
+# Starts the real application on a virtual X server, lets it open its window,
+# and has it quit by itself; checks the window it reported and a clean exit.
+set -u
+app="$1"
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run not found; skipping"
+  exit 77
+fi
+
+output=$(QUILLMERE_SMOKE_QUIT_MS=1500 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" 2>&1)
+status=$?
+echo "$output"
+
+if [ "$status" -ne 0 ]; then
+  echo "quillmere exited with status $status"
+  exit 1
+fi
+windows=$(printf '%s\n' "$output" | grep -c '^window ')
+if [ "$windows" -ne 1 ]; then
+  echo "expected one window, saw $windows"
+  exit 1
+fi
+if ! printf '%s\n' "$output" | grep -Eq '^window 560x[0-9]+$'; then
+  echo "expected a window 560 wide"
+  exit 1
+fi
+height=$(printf '%s\n' "$output" | sed -n 's/^window 560x\([0-9]*\)$/\1/p')
+if [ "$height" -lt 560 ]; then
+  echo "expected a window at least 560 high, saw $height"
+  exit 1
+fi
