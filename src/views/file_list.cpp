@@ -43,9 +43,10 @@ FileList::FileList(QString title, QStringList files, bool muted, QWidget* parent
   m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_scrollArea->setMaximumHeight(kFileListMaximumHeight);
   m_scrollArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  m_scrollArea->setWidget(m_rowsWidget);
+  // setWidget turns the rows' background on; it must stay off.
   m_scrollArea->viewport()->setAutoFillBackground(false);
   m_rowsWidget->setAutoFillBackground(false);
-  m_scrollArea->setWidget(m_rowsWidget);
 
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   rebuildRows();

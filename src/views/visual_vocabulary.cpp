@@ -129,8 +129,10 @@ QFont statValueFont() {
   return resolveFont(QStringLiteral("Inter-Thin"), 40, QFont::Thin);
 }
 
+// Colours come from the active group: a disabled control is dimmed by its
+// opacity alone, and the disabled group's greys would dim it twice.
 QColor windowBackground(const QPalette& palette) {
-  return palette.color(QPalette::Base);
+  return palette.color(QPalette::Active, QPalette::Base);
 }
 
 QColor hairline(const QPalette& palette) {
@@ -142,7 +144,7 @@ QColor faintFill(const QPalette& palette) {
 }
 
 QColor primaryColor(const QPalette& palette) {
-  return palette.color(QPalette::WindowText);
+  return palette.color(QPalette::Active, QPalette::WindowText);
 }
 
 // The second level of a foreground style is the same colour, dimmed.
