@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 #include "cli/match_command.h"
+#include "cli/rate_command.h"
 
 #include <array>
 #include <cstdio>
@@ -22,6 +23,7 @@ struct Command {
 // A new command is one more row here and a run function of its own.
 constexpr std::array kCommands = {
     Command{"match", quillmere::cli::kMatchSummary, quillmere::cli::runMatchCommand},
+    Command{"rate", quillmere::cli::kRateSummary, quillmere::cli::runRateCommand},
 };
 
 std::string usage() {

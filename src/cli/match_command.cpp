@@ -1,7 +1,7 @@
 #include "cli/match_command.h"
 
 #include "cli/arguments.h"
-#include "cli/json_writer.h"
+#include "cli/match_json.h"
 #include "matching/match_selects.h"
 
 #include <array>
@@ -42,23 +42,9 @@ int usageError(std::string_view message) {
   return kExitUsage;
 }
 
-std::vector<std::string_view> pathsOf(const std::vector<FileURL>& urls) {
-  std::vector<std::string_view> paths;
-  paths.reserve(urls.size());
-  for (const FileURL& url : urls)
-    paths.push_back(url.path());
-  return paths;
-}
-
 std::string asJson(const MatchResult& result) {
-  const std::vector<std::string_view> unmatched(result.unmatchedFiles.begin(),
-                                                result.unmatchedFiles.end());
-  std::string out = "{\n  \"matchedCount\": " + std::to_string(result.matchedCount) +
-                    ",\n  \"notFoundCount\": " + std::to_string(result.notFoundCount) +
-                    ",\n  \"unmatchedFiles\": ";
-  appendJsonStringArray(out, unmatched, 2);
-  out += ",\n  \"matchedRAWs\": ";
-  appendJsonStringArray(out, pathsOf(result.matchedRAWs), 2);
+  std::string out = "{\n";
+  appendMatchMembers(out, result);
   out += "\n}\n";
   return out;
 }

@@ -1,3 +1,4 @@
+#include "support/cli_run.h"
 #include "support/temp_tree.h"
 
 #include <cstdlib>
@@ -14,38 +15,9 @@ namespace {
 
 using testing::HasSubstr;
 using testing::StartsWith;
+using testing_support::CliRun;
+using testing_support::runCli;
 using testing_support::TempTree;
-
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string shellQuoted(std::string_view text) {
-  std::string out = "'";
-  for (const char c : text)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs the built command line tool from \p folder, the way a script would.
-CliRun runCli(const TempTree& tree, const std::string& folder, std::string_view arguments) {
-  const std::string out = tree.path("stdout.txt");
-  const std::string err = tree.path("stderr.txt");
-  const std::string command = "cd " + shellQuoted(folder) + " && " +
-                              shellQuoted(QUILLMERE_CLI_PATH) + " " + std::string(arguments) +
-                              " >" + shellQuoted(out) + " 2>" + shellQuoted(err);
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out), contents(err)};
-}
 
 class MatchCommandTest : public testing::Test {
 protected:
@@ -118,7 +90,7 @@ TEST_P(MatchUsageTest, ExitsWithTwoAndOneLineNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, MatchUsageTest,
-    testing::Values(UsageCase{"", "missing command"}, UsageCase{"rate 5", "unknown command rate"},
+    testing::Values(UsageCase{"", "missing command"}, UsageCase{"rerate 5", "unknown command rerate"},
                     UsageCase{"match selects", "expected SELECTS_FOLDER and RAW_FOLDER"},
                     UsageCase{"match --fast selects raw", "unknown option --fast"},
                     UsageCase{"match selects missing", "no such folder: missing"},

@@ -1,0 +1,170 @@
+#include "cli/rate_command.h"
+
+#include "cli/arguments.h"
+#include "cli/json_writer.h"
+#include "cli/match_json.h"
+#include "matching/match_selects.h"
+#include "sidecar/rating_run.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace quillmere::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: quillmere-cli rate --rating N [--json] SELECTS_FOLDER RAW_FOLDER\n"
+    "\n"
+    "Matches as 'quillmere-cli match' does, then writes the star rating N (1 to 5)\n"
+    "into the XMP sidecar beside every matched RAW file: a new sidecar where there\n"
+    "is none, otherwise only the rating of the existing one changes. A rating\n"
+    "already as high or higher is kept. Pictures and RAW files are never changed.\n"
+    "The command line is the confirmation: nothing asks before writing.\n"
+    "\n"
+    "  --rating N   the number of stars, 1 to 5\n"
+    "  --json       print the match members of 'match --json' plus rated,\n"
+    "               alreadyRated, failures [{file, message}] and resultMessage\n"
+    "  --help       print this text\n"
+    "\n"
+    "Exit status: 0 when no file failed, 1 when any file failed, 2 for a usage\n"
+    "error (nothing is written then).\n";
+
+constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
+constexpr std::string_view kRatingOption = "--rating";
+constexpr std::string_view kRatingRangeMessage = "Choose a rating from 1 to 5.";
+
+void writeAll(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int usageError(std::string_view message) {
+  writeAll(stderr, "quillmere-cli rate: " + std::string(message) + "\n" +
+                       "Try 'quillmere-cli rate --help'.\n");
+  return kExitUsage;
+}
+
+struct RateArguments {
+  std::vector<std::string_view> rest;
+  std::optional<std::string_view> rating;
+};
+
+// "--rating N" and "--rating=N" are taken out; everything else goes on to the
+// shared parser. After "--" every argument is an operand.
+std::expected<RateArguments, std::string>
+takeRatingOption(std::span<const std::string_view> arguments) {
+  RateArguments result;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") {
+      result.rest.insert(result.rest.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                         arguments.end());
+      break;
+    }
+    if (argument == kRatingOption) {
+      if (i + 1 == arguments.size())
+        return std::unexpected("--rating needs a number");
+      result.rating = arguments[++i];
+      continue;
+    }
+    if (argument.starts_with("--rating=")) {
+      result.rating = argument.substr(kRatingOption.size() + 1);
+      continue;
+    }
+    result.rest.push_back(argument);
+  }
+  return result;
+}
+
+std::optional<std::int64_t> ratingFrom(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 5)
+    return std::nullopt;
+  return value;
+}
+
+// Progress goes to a terminal only, at most ten times a second, so that logs
+// and pipes stay clean.
+RatingProgress terminalProgress() {
+  if (isatty(STDERR_FILENO) == 0)
+    return {};
+  auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [last](std::size_t done, std::size_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (done != total && now - *last < std::chrono::milliseconds(100))
+      return;
+    *last = now;
+    std::fprintf(stderr, "\rRating %zu of %zu…", done, total);
+    if (done == total)
+      std::fputs("\n", stderr);
+  };
+}
+
+std::string asJson(const MatchResult& match, const RatingRunResult& run,
+                   const std::string& summary) {
+  std::string out = "{\n";
+  appendMatchMembers(out, match);
+  out += ",\n  \"rated\": " + std::to_string(run.rated) +
+         ",\n  \"alreadyRated\": " + std::to_string(run.alreadyRated) + ",\n  \"failures\": [";
+  for (std::size_t i = 0; i < run.failures.size(); ++i) {
+    out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";
+    appendJsonString(out, run.failures[i].rawFile.path());
+    out += ", \"message\": ";
+    appendJsonString(out, run.failures[i].error.message);
+    out += "}";
+  }
+  out += run.failures.empty() ? "]" : "\n  ]";
+  out += ",\n  \"resultMessage\": ";
+  appendJsonString(out, summary);
+  out += "\n}\n";
+  return out;
+}
+
+} // namespace
+
+int runRateCommand(std::span<const std::string_view> arguments) {
+  const auto split = takeRatingOption(arguments);
+  if (!split)
+    return usageError(split.error());
+  const auto parsed = parseArguments(split->rest, kOptions);
+  if (!parsed)
+    return usageError(parsed.error());
+  if (parsed->has("--help")) {
+    writeAll(stdout, kUsage);
+    return kExitSuccess;
+  }
+  if (!split->rating)
+    return usageError("--rating N is required");
+  const auto rating = ratingFrom(*split->rating);
+  if (!rating) {
+    writeAll(stderr, std::string(kRatingRangeMessage) + "\n");
+    return kExitUsage;
+  }
+  if (parsed->operands.size() != 2)
+    return usageError("expected SELECTS_FOLDER and RAW_FOLDER");
+  const auto selectsFolder = folderArgument(parsed->operands[0]);
+  if (!selectsFolder)
+    return usageError(selectsFolder.error());
+  const auto rawFolder = folderArgument(parsed->operands[1]);
+  if (!rawFolder)
+    return usageError(rawFolder.error());
+
+  const MatchResult match = matchSelects(*selectsFolder, *rawFolder);
+  const RatingRunResult run = rateFiles(*rating, match.matchedRAWs, terminalProgress());
+  const std::string summary = ratingSummary(run);
+  writeAll(stdout, parsed->has("--json") ? asJson(match, run, summary) : summary + "\n");
+  if (std::fflush(stdout) != 0)
+    return kExitFailure;
+  return run.failures.empty() ? kExitSuccess : kExitFailure;
+}
+
+} // namespace quillmere::cli
