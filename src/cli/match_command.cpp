@@ -23,12 +23,13 @@ constexpr std::string_view kUsage =
     "only when exactly one RAW file answers. Nothing is written.\n"
     "\n"
     "  --json   print one JSON object: matchedCount, notFoundCount,\n"
-    "           unmatchedFiles (names), matchedRAWs (absolute paths); a byte\n"
-    "           of a name that is not UTF-8 is written as \\uEFxx (U+EF00 + byte)\n"
+    "           unmatchedFiles (names), matchedRAWs (absolute paths); each\n"
+    "           byte of a name that is not valid UTF-8 is written as \\uEFxx\n"
+    "           (U+EF00 + byte)\n"
     "  --help   print this text\n"
     "\n"
-    "Exit status: 0 after a match, 2 for a usage error or a folder argument that\n"
-    "does not exist or is not a folder.\n";
+    "Exit status: 0 after a match, 1 when the output cannot be written, 2 for a\n"
+    "usage error or a folder argument that does not exist or is not a folder.\n";
 
 constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
 
