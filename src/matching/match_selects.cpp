@@ -1,5 +1,6 @@
 #include "matching/match_selects.h"
 
+#include "matching/candidate_search.h"
 #include "matching/folder_scan.h"
 #include "matching/key_table.h"
 #include "matching/name_key.h"
@@ -32,16 +33,6 @@ std::vector<SortedSelect> inNameOrder(const std::vector<FileURL>& selects) {
   return sorted;
 }
 
-// Calls visit(prefix) for the part of the key before each separator code
-// point, left to right; a prefix may be empty.
-template <typename Visit> void forEachSeparatorPrefix(std::string_view key, Visit visit) {
-  for (std::size_t offset = 0; offset < key.size();) {
-    const std::size_t separatorStart = offset;
-    if (keySeparators.contains(nextCodePoint(key, offset)))
-      visit(key.substr(0, separatorStart));
-  }
-}
-
 // Every key a select can ask the index for: its own and each separator prefix.
 KeyTable keysAskedFor(const std::vector<SortedSelect>& selects) {
   KeyTable asked(selects.size() * 4);
@@ -50,30 +41,6 @@ KeyTable keysAskedFor(const std::vector<SortedSelect>& selects) {
     forEachSeparatorPrefix(select.key, [&](std::string_view prefix) { asked.insert(prefix); });
   }
   return asked;
-}
-
-// Only the number of candidates and, when there is one, which file it is
-// decide the outcome, so the candidates are counted rather than collected.
-struct Candidates {
-  std::size_t count = 0;
-  std::uint32_t first = 0;
-
-  void add(std::span<const std::uint32_t> files) {
-    if (count == 0 && !files.empty())
-      first = files.front();
-    count += files.size();
-  }
-  [[nodiscard]] bool isSingle() const { return count == 1; }
-};
-
-Candidates findCandidates(const RawIndex& index, std::string_view key) {
-  Candidates candidates;
-  candidates.add(index.filesWithKey(key));
-  if (candidates.count > 0)
-    return candidates;
-  forEachSeparatorPrefix(
-      key, [&](std::string_view prefix) { candidates.add(index.filesWithKey(prefix)); });
-  return candidates;
 }
 
 } // namespace

@@ -71,20 +71,14 @@ std::string transformRuns(std::string_view text, Transform transform) {
 // Lower-cases in one pass while checking that the text is ASCII; none when it
 // is not. Most camera names take this path once per RAW file of a library.
 std::optional<std::string> asciiLowercased(std::string_view text) {
-  std::string out;
-  bool ascii = true;
-  out.resize_and_overwrite(text.size(), [&](char* buffer, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (static_cast<unsigned char>(text[i]) >= 0x80) {
-        ascii = false;
-        return std::size_t{0};
-      }
-      buffer[i] = asciiLower(text[i]);
-    }
-    return size;
-  });
-  if (!ascii)
-    return std::nullopt;
+  // Not resize_and_overwrite: GCC 12's passes its callback the grown capacity
+  // instead of the requested size, which reads past the name.
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80)
+      return std::nullopt;
+    out[i] = asciiLower(text[i]);
+  }
   return out;
 }
 
