@@ -28,6 +28,12 @@ public:
   TempTree& operator=(const TempTree&) = delete;
   ~TempTree() {
     std::error_code ignored;
+    // Folders a test made unreadable or read-only must open up again to be removed.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             m_root, std::filesystem::directory_options::skip_permission_denied, ignored))
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(m_root, ignored);
   }
 
