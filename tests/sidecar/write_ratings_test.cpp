@@ -203,5 +203,22 @@ TEST(WriteRatingsTest, RemovesOldLeftoversOnlyWhereItWrites) {
   EXPECT_EQ(folder.names("untouched"), (std::set<std::string>{leftover}));
 }
 
+// A run killed a moment ago leaves fresh temporaries: the next run clears them
+// from the folders it writes to, and never its own, batch after batch.
+TEST(WriteRatingsTest, RemovesFreshLeftoversOfAKilledRunButNotItsOwnTemporaries) {
+  TempFolder folder;
+  const char* leftover = ".A.xmp.quillmere-Ab3dE9.tmp";
+  folder.write(std::string("raws/") + leftover, "half");
+  std::vector<FileURL> raws;
+  std::set<std::string> sidecars;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    raws.push_back(folder.url(std::string("raws/") + name + ".CR2"));
+    sidecars.insert(std::string(name) + ".xmp");
+  }
+
+  EXPECT_EQ(batched(2, raws), std::vector<RatingResult>(raws.size(), true));
+  EXPECT_EQ(folder.names("raws"), sidecars);
+}
+
 } // namespace
 } // namespace quillmere

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillmere::testing_support {
+
+/// The user and group "nobody" on Debian and most other systems.
+inline constexpr uid_t kNobody = 65534;
+
+/// Exit status of a child that could not become the user it was asked to be
+/// or could not start its program.
+inline constexpr int kChildSetupFailed = 125;
+
+/// True when a forked child can drop to an unprivileged user, so that
+/// permissions bind it: only the superuser can do that.
+[[nodiscard]] inline bool canRunUnprivileged() {
+  return ::geteuid() == 0;
+}
+
+/// In a forked child: becomes \p user (with the same number as its group and
+/// no supplementary groups). Returns false when the system refuses.
+[[nodiscard]] inline bool becomeUser(uid_t user) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(static_cast<gid_t>(user)) == 0 &&
+         ::setuid(user) == 0;
+}
+
+struct ChildOptions {
+  /// Run as this user instead of the caller.
+  std::optional<uid_t> user;
+  /// Where the child's output goes; /dev/null when empty.
+  std::string stdoutPath;
+  std::string stderrPath;
+};
+
+/// Starts \p program with \p arguments (argv[1..]) in a forked child and
+/// returns its process id without waiting; -1 when fork fails.
+inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const ChildOptions& options = {}) {
+  // Everything exec needs is built before the fork: only async-signal-safe
+  // calls may follow it.
+  std::vector<char*> argv;
+  std::string programCopy = program;
+  std::vector<std::string> copies = arguments;
+  argv.push_back(programCopy.data());
+  for (std::string& argument : copies)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string out = options.stdoutPath.empty() ? "/dev/null" : options.stdoutPath;
+  const std::string err = options.stderrPath.empty() ? "/dev/null" : options.stderrPath;
+
+  const pid_t pid = ::fork();
+  if (pid != 0)
+    return pid;
+  const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (outFd < 0 || errFd < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
+      ::dup2(errFd, STDERR_FILENO) < 0)
+    ::_exit(kChildSetupFailed);
+  if (options.user && !becomeUser(*options.user))
+    ::_exit(kChildSetupFailed);
+  ::execv(programCopy.c_str(), argv.data());
+  ::_exit(kChildSetupFailed);
+}
+
+/// Waits for \p pid; the exit status, or -1 when it ended by a signal.
+inline int waitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR)
+      return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Runs \p check in a forked child as \p user and answers whether it returned
+/// true there. The child's failures of GoogleTest assertions do not reach the
+/// parent, so \p check reports through its result alone.
+template <typename Check> [[nodiscard]] bool holdsAsUser(uid_t user, Check check) {
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    ::_exit(becomeUser(user) && check() ? 0 : 1);
+  return pid > 0 && waitForExit(pid) == 0;
+}
+
+} // namespace quillmere::testing_support
