@@ -177,9 +177,10 @@ std::vector<std::string> temporariesBelow(const std::string& root) {
 class CrashConsistencyTest : public testing::Test {
 protected:
   [[nodiscard]] pid_t startRate() const {
-    return spawnProgram(
-        QUILLMERE_CLI_PATH, {"rate", "--rating", "4", tree.path("selects"), tree.path("raw")},
-        ChildOptions{.user = {}, .stdoutPath = tree.path("out.txt"), .stderrPath = {}});
+    ChildOptions options;
+    options.stdoutPath = tree.path("out.txt");
+    return spawnProgram(QUILLMERE_CLI_PATH,
+                        {"rate", "--rating", "4", tree.path("selects"), tree.path("raw")}, options);
   }
 
   TempTree tree;

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,8 @@ inline constexpr int kChildSetupFailed = 125;
 struct ChildOptions {
   /// Run as this user instead of the caller.
   std::optional<uid_t> user;
+  /// The child's limit of open files, when it is to be lower than the caller's.
+  std::optional<rlim_t> openFileLimit;
   /// Where the child's output goes; /dev/null when empty.
   std::string stdoutPath;
   std::string stderrPath;
@@ -63,6 +66,9 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
   const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (outFd < 0 || errFd < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
       ::dup2(errFd, STDERR_FILENO) < 0)
+    ::_exit(kChildSetupFailed);
+  const rlimit limit{options.openFileLimit.value_or(0), options.openFileLimit.value_or(0)};
+  if (options.openFileLimit && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
     ::_exit(kChildSetupFailed);
   if (options.user && !becomeUser(*options.user))
     ::_exit(kChildSetupFailed);
