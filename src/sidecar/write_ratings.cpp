@@ -22,6 +22,11 @@ namespace {
 // a run that was interrupted, even in a folder that another run claims.
 constexpr std::chrono::hours kStaleAge{1};
 
+// Each folder claimed holds a descriptor until the batch is committed; a batch
+// spread over many folders is committed early so that the temporaries, and
+// the rest of the process, never run out of them.
+constexpr std::size_t kMaxClaimedFolders = 64;
+
 StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
   return kind == SidecarWrite::Kind::Create ? StagedFile::Placement::CreateOnly
                                             : StagedFile::Placement::Replace;
@@ -49,6 +54,7 @@ public:
       : m_rating(rating), m_onResult(onResult) {}
 
   [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+  [[nodiscard]] std::size_t claimedFolders() const { return m_claims.size(); }
 
   [[nodiscard]] bool touchesPending(const FileURL& sidecar) const {
     if (m_pendingPaths.empty())
@@ -190,7 +196,7 @@ void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     if (batch.touchesPending(sidecarLocation(rawFiles[index])))
       batch.commit();
     batch.add(index, rawFiles[index]);
-    if (batch.size() >= batchSize)
+    if (batch.size() >= batchSize || batch.claimedFolders() >= kMaxClaimedFolders)
       batch.commit();
   }
   batch.commit();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 
 namespace quillmere {
 namespace {
@@ -218,6 +219,26 @@ TEST(WriteRatingsTest, RemovesFreshLeftoversOfAKilledRunButNotItsOwnTemporaries)
 
   EXPECT_EQ(batched(2, raws), std::vector<RatingResult>(raws.size(), true));
   EXPECT_EQ(folder.names("raws"), sidecars);
+}
+
+// Each folder written to in a batch holds a descriptor until the batch is
+// committed; a batch spread over many folders must not starve the temporaries.
+TEST(WriteRatingsTest, ABatchOverManyFoldersStaysWithinFewDescriptors) {
+  TempFolder folder;
+  std::vector<FileURL> raws;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "shoot" + std::to_string(i);
+    fs::create_directories(folder.path() / name);
+    raws.push_back(folder.url(name + "/A.CR2"));
+  }
+  rlimit original{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit lowered = original;
+  lowered.rlim_cur = 128;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const auto results = batched(2, raws);
+  ::setrlimit(RLIMIT_NOFILE, &original);
+  EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
 }
 
 } // namespace
