@@ -183,7 +183,9 @@ protected:
                         {"rate", "--rating", "4", tree.path("selects"), tree.path("raw")}, options);
   }
 
-  TempTree tree;
+  // The kills test the process's atomicity, not the disk's; on a memory file
+  // system the run's flushes do not wait on every other writer of the disk.
+  TempTree tree{testing_support::memoryBackedTempDirectory()};
 };
 
 TEST_F(CrashConsistencyTest, EverySidecarIsOldOrNewAfterEachKillAndARerunFinishes) {
@@ -191,7 +193,7 @@ TEST_F(CrashConsistencyTest, EverySidecarIsOldOrNewAfterEachKillAndARerunFinishe
 
   // A match and a whole run on a twin library tell when writing starts and
   // how long it lasts here, so that the kills can be spread over the writing.
-  TempTree twin;
+  TempTree twin{testing_support::memoryBackedTempDirectory()};
   Library twinLibrary(twin);
   const auto timed = [&](std::vector<std::string> arguments) {
     arguments.push_back(twin.path("selects"));

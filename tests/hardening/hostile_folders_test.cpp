@@ -242,7 +242,9 @@ protected:
     return {exitCode, fileContents(options.stdoutPath)};
   }
 
-  TempTree tree;
+  // Creating and removing 200,000 files, and each flush of the rating run,
+  // would otherwise wait on every other writer of the disk.
+  TempTree tree{testing_support::memoryBackedTempDirectory()};
   TempTree output;
 };
 
