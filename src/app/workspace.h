@@ -36,6 +36,7 @@ struct Workspace {
   void runMatch();
   /// Values outside 1–5 are ignored, so the rating always stays valid.
   void chooseRating(std::int64_t stars);
+  /// Raises the apply confirmation; nothing else changes.
   void requestApply();
 
   friend bool operator==(const Workspace&, const Workspace&) = default;

@@ -86,4 +86,27 @@ std::expected<FileURL, std::string> folderArgument(std::string_view argument) {
   return *FileURL::fromPath(path);
 }
 
+std::expected<FolderOperands, std::string>
+folderOperands(std::span<const std::string_view> operands) {
+  if (operands.size() != 2)
+    return std::unexpected("expected SELECTS_FOLDER and RAW_FOLDER");
+  auto selectsFolder = folderArgument(operands[0]);
+  if (!selectsFolder)
+    return std::unexpected(selectsFolder.error());
+  auto rawFolder = folderArgument(operands[1]);
+  if (!rawFolder)
+    return std::unexpected(rawFolder.error());
+  return FolderOperands{std::move(*selectsFolder), std::move(*rawFolder)};
+}
+
+void writeAll(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int usageError(std::string_view command, std::string_view message) {
+  writeAll(stderr, "quillmere-cli " + std::string(command) + ": " + std::string(message) +
+                       "\nTry 'quillmere-cli " + std::string(command) + " --help'.\n");
+  return kExitUsage;
+}
+
 } // namespace quillmere::cli

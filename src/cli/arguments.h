@@ -2,6 +2,7 @@
 
 #include "platform/file_url.h"
 
+#include <cstdio>
 #include <expected>
 #include <span>
 #include <string>
@@ -39,5 +40,23 @@ parseArguments(std::span<const std::string_view> arguments,
 /// The folder named by \p argument as an absolute location. Fails with a
 /// one-line message naming the argument when it does not exist or is not a folder.
 [[nodiscard]] std::expected<FileURL, std::string> folderArgument(std::string_view argument);
+
+/// The operands SELECTS_FOLDER and RAW_FOLDER of a command.
+struct FolderOperands {
+  FileURL selectsFolder;
+  FileURL rawFolder;
+};
+
+/// Exactly two folder operands, each checked by folderArgument. Fails with a
+/// one-line message.
+[[nodiscard]] std::expected<FolderOperands, std::string>
+folderOperands(std::span<const std::string_view> operands);
+
+/// Writes \p text to \p stream as the bytes it is.
+void writeAll(std::FILE* stream, std::string_view text);
+
+/// Prints "quillmere-cli COMMAND: MESSAGE" and where to find help on stderr,
+/// and returns kExitUsage.
+[[nodiscard]] int usageError(std::string_view command, std::string_view message);
 
 } // namespace quillmere::cli

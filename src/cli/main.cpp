@@ -36,10 +36,6 @@ std::string usage() {
   return text;
 }
 
-void print(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
 const Command* findCommand(std::string_view name) {
   for (const Command& command : kCommands)
     if (command.name == name)
@@ -52,22 +48,23 @@ const Command* findCommand(std::string_view name) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   if (arguments.empty()) {
-    print(stderr, "quillmere-cli: missing command\nTry 'quillmere-cli --help'.\n");
+    quillmere::cli::writeAll(stderr,
+                             "quillmere-cli: missing command\nTry 'quillmere-cli --help'.\n");
     return kExitUsage;
   }
   const std::string_view first = arguments.front();
   if (first == "--help" || first == "-h" || first == "help") {
-    print(stdout, usage());
+    quillmere::cli::writeAll(stdout, usage());
     return kExitSuccess;
   }
   if (first == "--version") {
-    print(stdout, "quillmere-cli " QUILLMERE_VERSION "\n");
+    quillmere::cli::writeAll(stdout, "quillmere-cli " QUILLMERE_VERSION "\n");
     return kExitSuccess;
   }
   const Command* command = findCommand(first);
   if (command == nullptr) {
-    print(stderr, "quillmere-cli: unknown command " + std::string(first) +
-                      "\nTry 'quillmere-cli --help'.\n");
+    quillmere::cli::writeAll(stderr, "quillmere-cli: unknown command " + std::string(first) +
+                                         "\nTry 'quillmere-cli --help'.\n");
     return kExitUsage;
   }
   return command->run(std::span(arguments).subspan(1));

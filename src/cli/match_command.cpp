@@ -23,24 +23,15 @@ constexpr std::string_view kUsage =
     "only when exactly one RAW file answers. Nothing is written.\n"
     "\n"
     "  --json   print one JSON object: matchedCount, notFoundCount,\n"
-    "           unmatchedFiles (names), matchedRAWs (absolute paths); a byte\n"
-    "           of a name that is not UTF-8 is written as \\uEFxx (U+EF00 + byte)\n"
+    "           unmatchedFiles (names), matchedRAWs (absolute paths); each\n"
+    "           byte of a name that is not valid UTF-8 is written as \\uEFxx\n"
+    "           (U+EF00 + byte)\n"
     "  --help   print this text\n"
     "\n"
-    "Exit status: 0 after a match, 2 for a usage error or a folder argument that\n"
-    "does not exist or is not a folder.\n";
+    "Exit status: 0 after a match, 1 when the output cannot be written, 2 for a\n"
+    "usage error or a folder argument that does not exist or is not a folder.\n";
 
 constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
-
-void writeAll(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-int usageError(std::string_view message) {
-  writeAll(stderr, "quillmere-cli match: " + std::string(message) + "\n" +
-                       "Try 'quillmere-cli match --help'.\n");
-  return kExitUsage;
-}
 
 std::string asJson(const MatchResult& result) {
   std::string out = "{\n";
@@ -67,22 +58,16 @@ std::string asText(const MatchResult& result) {
 int runMatchCommand(std::span<const std::string_view> arguments) {
   const auto parsed = parseArguments(arguments, kOptions);
   if (!parsed)
-    return usageError(parsed.error());
+    return usageError("match", parsed.error());
   if (parsed->has("--help")) {
     writeAll(stdout, kUsage);
     return kExitSuccess;
   }
-  if (parsed->operands.size() != 2)
-    return usageError("expected SELECTS_FOLDER and RAW_FOLDER");
+  const auto folders = folderOperands(parsed->operands);
+  if (!folders)
+    return usageError("match", folders.error());
 
-  const auto selectsFolder = folderArgument(parsed->operands[0]);
-  if (!selectsFolder)
-    return usageError(selectsFolder.error());
-  const auto rawFolder = folderArgument(parsed->operands[1]);
-  if (!rawFolder)
-    return usageError(rawFolder.error());
-
-  const MatchResult result = matchSelects(*selectsFolder, *rawFolder);
+  const MatchResult result = matchSelects(folders->selectsFolder, folders->rawFolder);
   writeAll(stdout, parsed->has("--json") ? asJson(result) : asText(result));
   return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
 }

@@ -42,16 +42,6 @@ constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
 constexpr std::string_view kRatingOption = "--rating";
 constexpr std::string_view kRatingRangeMessage = "Choose a rating from 1 to 5.";
 
-void writeAll(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-int usageError(std::string_view message) {
-  writeAll(stderr, "quillmere-cli rate: " + std::string(message) + "\n" +
-                       "Try 'quillmere-cli rate --help'.\n");
-  return kExitUsage;
-}
-
 struct RateArguments {
   std::vector<std::string_view> rest;
   std::optional<std::string_view> rating;
@@ -134,31 +124,26 @@ std::string asJson(const MatchResult& match, const RatingRunResult& run,
 int runRateCommand(std::span<const std::string_view> arguments) {
   const auto split = takeRatingOption(arguments);
   if (!split)
-    return usageError(split.error());
+    return usageError("rate", split.error());
   const auto parsed = parseArguments(split->rest, kOptions);
   if (!parsed)
-    return usageError(parsed.error());
+    return usageError("rate", parsed.error());
   if (parsed->has("--help")) {
     writeAll(stdout, kUsage);
     return kExitSuccess;
   }
   if (!split->rating)
-    return usageError("--rating N is required");
+    return usageError("rate", "--rating N is required");
   const auto rating = ratingFrom(*split->rating);
   if (!rating) {
     writeAll(stderr, std::string(kRatingRangeMessage) + "\n");
     return kExitUsage;
   }
-  if (parsed->operands.size() != 2)
-    return usageError("expected SELECTS_FOLDER and RAW_FOLDER");
-  const auto selectsFolder = folderArgument(parsed->operands[0]);
-  if (!selectsFolder)
-    return usageError(selectsFolder.error());
-  const auto rawFolder = folderArgument(parsed->operands[1]);
-  if (!rawFolder)
-    return usageError(rawFolder.error());
+  const auto folders = folderOperands(parsed->operands);
+  if (!folders)
+    return usageError("rate", folders.error());
 
-  const MatchResult match = matchSelects(*selectsFolder, *rawFolder);
+  const MatchResult match = matchSelects(folders->selectsFolder, folders->rawFolder);
   const RatingRunResult run = rateFiles(*rating, match.matchedRAWs, terminalProgress());
   const std::string summary = ratingSummary(run);
   writeAll(stdout, parsed->has("--json") ? asJson(match, run, summary) : summary + "\n");

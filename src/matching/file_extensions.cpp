@@ -45,8 +45,8 @@ bool hasListedExtension(std::string_view name, const std::array<std::string_view
   if (extension.empty())
     return false;
   if (!isAscii(extension)) {
-    // Other scripts go through full case mapping; none of them lower-cases into a listed extension
-    // today.
+    // Full case mapping can turn a letter outside ASCII into an ASCII one (U+212A KELVIN SIGN
+    // becomes k), so such extensions are not refused unseen.
     const std::string lower = lowercased(extension);
     return std::ranges::find(extensions, lower) != extensions.end();
   }

@@ -4,6 +4,8 @@
 #include "platform/file_url.h"
 
 #include <expected>
+#include <functional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -19,7 +21,9 @@ scanSelects(const FileURL& selectsFolder);
 /// fails: unreadable parts of the tree, or the whole of it, give no entries.
 [[nodiscard]] std::vector<FileURL> scanRawFiles(const FileURL& rawFolder);
 
-/// scanRawFiles in compact form, for a library of a million entries.
-[[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder);
+/// scanRawFiles in compact form, for a library of a million entries, keeping
+/// only the RAW entries whose name \p keep accepts.
+[[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder,
+                                          const std::function<bool(std::string_view name)>& keep);
 
 } // namespace quillmere

@@ -1,6 +1,8 @@
 #include "matching/match_selects.h"
 
+#include "matching/candidate_search.h"
 #include "matching/folder_scan.h"
+#include "matching/key_table.h"
 #include "matching/name_key.h"
 #include "matching/raw_index.h"
 #include "platform/unicode_text.h"
@@ -16,46 +18,29 @@ namespace quillmere {
 
 namespace {
 
-// Only the number of candidates and, when there is one, which file it is
-// decide the outcome, so the candidates are counted rather than collected.
-struct Candidates {
-  std::size_t count = 0;
-  std::uint32_t first = 0;
-
-  void add(std::span<const std::uint32_t> files) {
-    if (count == 0 && !files.empty())
-      first = files.front();
-    count += files.size();
-  }
-  [[nodiscard]] bool isSingle() const { return count == 1; }
-};
-
-Candidates findCandidates(const RawIndex& index, std::string_view key) {
-  Candidates candidates;
-  candidates.add(index.filesWithKey(key));
-  if (candidates.count > 0)
-    return candidates;
-  // Cut at every separator code point, left to right; a prefix may be empty.
-  for (std::size_t offset = 0; offset < key.size();) {
-    const std::size_t separatorStart = offset;
-    if (keySeparators.contains(nextCodePoint(key, offset)))
-      candidates.add(index.filesWithKey(key.substr(0, separatorStart)));
-  }
-  return candidates;
-}
-
 struct SortedSelect {
   std::string orderKey;
   const FileURL* url;
+  std::string key;
 };
 
 std::vector<SortedSelect> inNameOrder(const std::vector<FileURL>& selects) {
   std::vector<SortedSelect> sorted;
   sorted.reserve(selects.size());
   for (const FileURL& select : selects)
-    sorted.push_back({nameOrderKey(select.lastPathComponent()), &select});
+    sorted.push_back({nameOrderKey(select.lastPathComponent()), &select, nameKey(select)});
   std::ranges::stable_sort(sorted, std::less<>{}, &SortedSelect::orderKey);
   return sorted;
+}
+
+// Every key a select can ask the index for: its own and each separator prefix.
+KeyTable keysAskedFor(const std::vector<SortedSelect>& selects) {
+  KeyTable asked(selects.size() * 4);
+  for (const SortedSelect& select : selects) {
+    asked.insert(select.key);
+    forEachSeparatorPrefix(select.key, [&](std::string_view prefix) { asked.insert(prefix); });
+  }
+  return asked;
 }
 
 } // namespace
@@ -64,16 +49,23 @@ MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder)
   const auto selects = scanSelects(selectsFolder);
   if (!selects)
     return {};
-  const RawFileList raws = scanRawFileList(rawFolder);
+  const std::vector<SortedSelect> sorted = inNameOrder(*selects);
+
+  // A RAW file whose key no select can ask for is never a candidate, so it
+  // is dropped during the walk: a library of a million entries is then
+  // indexed by a table the size of the selects folder, which stays in the
+  // processor's caches, instead of one the size of the library.
+  const KeyTable asked = keysAskedFor(sorted);
+  const RawFileList raws = scanRawFileList(
+      rawFolder, [&](std::string_view name) { return asked.contains(nameKeyOfName(name)); });
   const RawIndex rawIndex(raws);
 
   MatchResult result;
   std::vector<bool> listed(raws.size(), false);
-  for (const SortedSelect& select : inNameOrder(*selects)) {
-    const std::string_view name = select.url->lastPathComponent();
-    const Candidates candidates = findCandidates(rawIndex, nameKeyOfName(name));
+  for (const SortedSelect& select : sorted) {
+    const Candidates candidates = findCandidates(rawIndex, select.key);
     if (!candidates.isSingle()) {
-      result.unmatchedFiles.emplace_back(name);
+      result.unmatchedFiles.emplace_back(select.url->lastPathComponent());
       continue;
     }
     ++result.matchedCount;

@@ -22,8 +22,6 @@ public:
 
   [[nodiscard]] std::size_t size() const { return m_size; }
   [[nodiscard]] std::string_view name(std::uint32_t position) const;
-  /// The length of all names together.
-  [[nodiscard]] std::size_t nameBytes() const { return m_nameEnd; }
   [[nodiscard]] FileURL url(std::uint32_t position) const;
   [[nodiscard]] std::vector<FileURL> urls() const;
 

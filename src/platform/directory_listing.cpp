@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -17,9 +18,6 @@ namespace {
 // One getdents64 call fills this much; a shoot folder of a few hundred
 // entries then takes a single call plus the one that reports its end.
 constexpr std::size_t kBufferSize = 256 * 1024;
-
-constexpr unsigned char kTypeUnknown = 0;
-constexpr unsigned char kTypeDirectory = 4;
 
 // The record layout of getdents64, fixed by the kernel ABI.
 struct KernelDirent64 {
@@ -77,8 +75,8 @@ template <typename OnEntry> int forEachEntry(int fd, char* buffer, OnEntry onEnt
 }
 
 bool isDirectoryAt(int folderFd, std::string_view name, unsigned char type) {
-  if (type != kTypeUnknown)
-    return type == kTypeDirectory;
+  if (type != DT_UNKNOWN)
+    return type == DT_DIR;
   // Some file systems leave the type out of their entries; ask without following links.
   struct stat status {};
   const std::string ownName(name);
@@ -94,7 +92,7 @@ constexpr int kOpenChildFlags = kOpenFolderFlags | O_NOFOLLOW;
 class TreeWalker {
 public:
   explicit TreeWalker(const TreeEntryVisitor& visit)
-      : m_visit(visit), m_buffer(std::make_unique<char[]>(kBufferSize)) {}
+      : m_visit(visit), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
   void walk(const std::string& rootPath) {
     FileDescriptor root(::open(rootPath.c_str(), kOpenFolderFlags));
@@ -160,7 +158,7 @@ std::expected<void, std::error_code> listFolder(const std::string& folderPath,
   FileDescriptor folder(::open(folderPath.c_str(), kOpenFolderFlags));
   if (!folder.isOpen())
     return std::unexpected(std::error_code(errno, std::system_category()));
-  const auto buffer = std::make_unique<char[]>(kBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   const int failure = forEachEntry(folder.get(), buffer.get(),
                                    [&](std::string_view name, unsigned char) { visit(name); });
   if (failure != 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
@@ -67,6 +68,20 @@ std::string transformRuns(std::string_view text, Transform transform) {
   return out;
 }
 
+// Lower-cases in one pass while checking that the text is ASCII; none when it
+// is not. Most camera names take this path once per RAW file of a library.
+std::optional<std::string> asciiLowercased(std::string_view text) {
+  // Not resize_and_overwrite: GCC 12's passes its callback the grown capacity
+  // instead of the requested size, which reads past the name.
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80)
+      return std::nullopt;
+    out[i] = asciiLower(text[i]);
+  }
+  return out;
+}
+
 } // namespace
 
 bool isAscii(std::string_view text) {
@@ -86,11 +101,8 @@ int nextCodePoint(std::string_view text, std::size_t& offset) {
 }
 
 std::string lowercased(std::string_view text) {
-  if (isAscii(text)) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), asciiLower);
-    return out;
-  }
+  if (auto ascii = asciiLowercased(text))
+    return std::move(*ascii);
   return transformRuns(text, appendLowercasedRun);
 }
 
@@ -101,8 +113,9 @@ std::string nfcNormalized(std::string_view text) {
 }
 
 std::string lowercasedNFC(std::string_view text) {
-  if (isAscii(text))
-    return lowercased(text);
+  // ASCII is its own NFC form.
+  if (auto ascii = asciiLowercased(text))
+    return std::move(*ascii);
   return transformRuns(text, [](std::string_view run, std::string& out) {
     std::string lower;
     appendLowercasedRun(run, lower);

@@ -123,24 +123,31 @@ private:
   // One flush per file system instead of one per file; where that fails, each
   // file is flushed on its own so that each answers for itself.
   void flushStaged() {
-    std::map<dev_t, FileURL> fileSystems;
+    std::map<std::string, std::optional<dev_t>> deviceOfFolder;
+    std::map<dev_t, std::string> folderOfDevice;
     for (const Entry& entry : m_entries) {
       if (!entry.staged)
         continue;
       auto folder = entry.staged->target().deletingLastPathComponent();
-      if (const auto identity = fileIdentity(folder))
-        fileSystems.try_emplace(identity->device, std::move(folder));
+      auto [known, added] = deviceOfFolder.try_emplace(folder.path());
+      if (!added)
+        continue;
+      if (const auto identity = fileIdentity(folder)) {
+        known->second = identity->device;
+        folderOfDevice.try_emplace(identity->device, folder.path());
+      }
     }
-    std::set<dev_t> unsynced;
-    for (const auto& [device, folder] : fileSystems)
-      if (!syncFileSystem(folder))
-        unsynced.insert(device);
+    std::set<dev_t> synced;
+    for (const auto& [device, folder] : folderOfDevice)
+      if (syncFileSystem(*FileURL::fromPath(folder)))
+        synced.insert(device);
 
     for (Entry& entry : m_entries) {
       if (!entry.staged)
         continue;
-      const auto identity = fileIdentity(entry.staged->target().deletingLastPathComponent());
-      if (identity && !unsynced.contains(identity->device))
+      const auto device =
+          deviceOfFolder.at(entry.staged->target().deletingLastPathComponent().path());
+      if (device && synced.contains(*device))
         continue;
       if (auto flushed = entry.staged->flush(); !flushed) {
         entry.result = std::unexpected(sidecarError(flushed.error()));

@@ -28,8 +28,9 @@ protected:
                 "shoot/selects/Cafe\xCC\x81.png",
                 "shoot/selects/\xFF"
                 "DSC.jpg",
-                "shoot/selects/zz.tif", "shoot/raw/2024/IMG_0001.CR2",
-                "shoot/raw/2024/IMG_0001.xmp", "shoot/raw/Caf\xC3\xA9.NEF",
+                "shoot/selects/zz.tif", "shoot/selects/tab\there.jpg", "shoot/selects/ctl\x01.jpg",
+                "shoot/raw/2024/IMG_0001.CR2", "shoot/raw/2024/IMG_0001.xmp",
+                "shoot/raw/Caf\xC3\xA9.NEF",
                 "shoot/raw/\xFF"
                 "dsc.DNG",
                 "shoot/raw/.trash/zz.CR2"});
@@ -43,9 +44,11 @@ TEST_F(MatchCommandTest, JsonNamesEveryFileAndEscapesForeignBytes) {
   const std::string raw = tree.path("shoot/raw/");
   EXPECT_EQ(run.out, "{\n"
                      "  \"matchedCount\": 3,\n"
-                     "  \"notFoundCount\": 2,\n"
+                     "  \"notFoundCount\": 4,\n"
                      "  \"unmatchedFiles\": [\n"
                      "    \"B\\\"quote\\\".JPG\",\n"
+                     "    \"ctl\\u0001.jpg\",\n"
+                     "    \"tab\\there.jpg\",\n"
                      "    \"zz.tif\"\n"
                      "  ],\n"
                      "  \"matchedRAWs\": [\n"
@@ -67,11 +70,11 @@ TEST_F(MatchCommandTest, TextListsCountsThenRawFilesThenNotFoundNames) {
   const CliRun run = runCli(tree, tree.root(), "match shoot/selects shoot/raw");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string raw = tree.path("shoot/raw/");
-  EXPECT_EQ(run.out, "Matched: 3\nNot found: 2\n\nMatched RAW files:\n" + raw +
+  EXPECT_EQ(run.out, "Matched: 3\nNot found: 4\n\nMatched RAW files:\n" + raw +
                          "Caf\xC3\xA9.NEF\n" + raw + "2024/IMG_0001.CR2\n" + raw +
                          "\xFF"
                          "dsc.DNG\n" +
-                         "\nNot found:\nB\"quote\".JPG\nzz.tif\n");
+                         "\nNot found:\nB\"quote\".JPG\nctl\x01.jpg\ntab\there.jpg\nzz.tif\n");
 }
 
 struct UsageCase {

@@ -1,6 +1,7 @@
 #include "matching/name_key.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace quillmere {
 namespace {
@@ -28,7 +29,17 @@ INSTANTIATE_TEST_SUITE_P(Names, NameKeyTest,
                                                  "e.CR2",
                                                  "stra\xC3\x9F"
                                                  "e"},
-                                         KeyCase{"/r/\xFFIMG\xFE.DNG", "\xFFimg\xFE"}));
+                                         KeyCase{"/r/\xFFIMG\xFE.DNG", "\xFFimg\xFE"},
+                                         // Past the short-string buffer of the standard library.
+                                         KeyCase{"/r/Wedding_Smith_Ceremony_0001-Edit.JPG",
+                                                 "wedding_smith_ceremony_0001-edit"}));
+
+TEST(NameKeyLengthTest, KeyOfAnyLengthIsTheWholeBaseNameLowerCased) {
+  for (std::size_t length = 1; length <= 80; ++length) {
+    const std::string base(length, 'A');
+    EXPECT_EQ(nameKeyOfName(base + ".CR2"), std::string(length, 'a')) << length;
+  }
+}
 
 struct SeparatorCase {
   int codePoint;

@@ -210,6 +210,9 @@ TEST(FileSystemTest, ReadOnlyFolderRefusesBothWritesAsUnprivilegedUser) {
     constexpr uid_t kNobody = 65534;
     if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
       ::_exit(2);
+    // The refusal must come from the folder, not from a path this user cannot reach.
+    if (readFile(folder.url("ro/A.xmp")) != "old")
+      ::_exit(3);
     const auto replaced = replaceFileAtomically(folder.url("ro/A.xmp"), "new");
     const auto created = createFileExclusively(folder.url("ro/B.xmp"), "new");
     const bool refused =
@@ -219,6 +222,8 @@ TEST(FileSystemTest, ReadOnlyFolderRefusesBothWritesAsUnprivilegedUser) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(folder.read("ro/A.xmp"), "old");
   EXPECT_EQ(folder.names("ro"), (std::set<std::string>{"A.xmp"}));

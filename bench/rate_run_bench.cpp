@@ -1,0 +1,71 @@
+// Drives the rating run over every RAW file under a folder, in path order, the
+// way the apply button does over the matched RAW files. With --one-by-one it
+// calls writeRating per file instead, flushing each sidecar on its own.
+#include "platform/file_url.h"
+#include "sidecar/rating_run.h"
+#include "sidecar/write_rating.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quillmere;
+
+bool isRawName(const fs::path& path) {
+  static constexpr std::array<std::string_view, 9> kRawExtensions = {
+      ".cr2", ".cr3", ".nef", ".arw", ".raf", ".dng", ".iiq", ".orf", ".rw2"};
+  std::string extension = path.extension().string();
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::ranges::find(kRawExtensions, extension) != kRawExtensions.end();
+}
+
+std::vector<FileURL> rawFilesUnder(const fs::path& folder) {
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && isRawName(entry.path()))
+      paths.push_back(entry.path());
+  std::ranges::sort(paths);
+  std::vector<FileURL> files;
+  for (const auto& path : paths)
+    files.push_back(*FileURL::fromPath(fs::absolute(path).string()));
+  return files;
+}
+
+RatingRunResult rateOneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
+  RatingRunResult result;
+  for (const auto& file : files) {
+    const auto answer = writeRating(rating, file);
+    if (!answer)
+      result.failures.push_back({file, answer.error()});
+    else if (*answer)
+      ++result.rated;
+    else
+      ++result.alreadyRated;
+  }
+  return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const bool oneByOne = argc == 4 && std::string_view(argv[1]) == "--one-by-one";
+  if (argc != 3 && !oneByOne) {
+    std::fprintf(stderr, "usage: %s [--one-by-one] RATING FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::int64_t rating = std::atoll(argv[argc - 2]);
+  const auto files = rawFilesUnder(argv[argc - 1]);
+  const auto result = oneByOne ? rateOneByOne(rating, files) : rateFiles(rating, files);
+  std::puts(ratingSummary(result).c_str());
+  return result.failures.empty() ? 0 : 1;
+}
