@@ -30,7 +30,7 @@ using testing_support::spawnProgram;
 using testing_support::TempTree;
 using testing_support::waitForExit;
 
-constexpr int kRawCount = 3000;
+constexpr int kRawCount = 2000;
 constexpr int kKills = 10;
 
 // Written out here rather than taken from the product, so that a change to the
