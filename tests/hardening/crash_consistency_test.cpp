@@ -102,7 +102,7 @@ bool isOurTemporaryName(std::string_view name) {
 // A library spread over several folders; half of its RAW files have a sidecar.
 class Library {
 public:
-  explicit Library(const TempTree& tree) : m_tree(tree) {
+  explicit Library(const TempTree& tree) {
     const std::vector<std::string> folders = {"raw/", "raw/2024/05/", "raw/2024/06/",
                                               "raw/archive/day 2/"};
     for (const auto& folder : folders)
@@ -161,7 +161,6 @@ public:
   [[nodiscard]] int sidecarCount() const { return static_cast<int>(m_old.size() + m_new.size()); }
 
 private:
-  const TempTree& m_tree;
   std::map<std::string, std::string> m_old;
   std::vector<std::string> m_new;
 };
