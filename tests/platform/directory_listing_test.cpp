@@ -104,9 +104,12 @@ TEST(DirectoryListingTest, PassesOverFoldersThatCannotBeRead) {
     std::filesystem::permissions(tree.root(), std::filesystem::perms::owner_all |
                                                   std::filesystem::perms::others_read |
                                                   std::filesystem::perms::others_exec);
-    EXPECT_TRUE(testing_support::holdsAsUser(testing_support::kNobody, [&] {
+    const auto held = testing_support::holdsAsUser(testing_support::kNobody, [&] {
       return testing::Matches(passesOverClosed)(walked(tree.root()));
-    }));
+    });
+    if (!held)
+      GTEST_SKIP() << "cannot run a child as nobody here";
+    EXPECT_TRUE(*held);
   } else {
     EXPECT_THAT(walked(tree.root()), passesOverClosed);
   }

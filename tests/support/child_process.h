@@ -85,14 +85,22 @@ inline int waitForExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// Runs \p check in a forked child as \p user and answers whether it returned
-/// true there. The child's failures of GoogleTest assertions do not reach the
-/// parent, so \p check reports through its result alone.
-template <typename Check> [[nodiscard]] bool holdsAsUser(uid_t user, Check check) {
+/// Runs \p check in a forked child as \p user: whether it returned true there,
+/// or none when the child could not become that user. The child's GoogleTest
+/// assertions do not reach the parent, so \p check reports through its result.
+template <typename Check> [[nodiscard]] std::optional<bool> holdsAsUser(uid_t user, Check check) {
   const pid_t pid = ::fork();
-  if (pid == 0)
-    ::_exit(becomeUser(user) && check() ? 0 : 1);
-  return pid > 0 && waitForExit(pid) == 0;
+  if (pid == 0) {
+    if (!becomeUser(user))
+      ::_exit(kChildSetupFailed);
+    ::_exit(check() ? 0 : 1);
+  }
+  if (pid < 0)
+    return std::nullopt;
+  const int exitCode = waitForExit(pid);
+  if (exitCode == kChildSetupFailed)
+    return std::nullopt;
+  return exitCode == 0;
 }
 
 } // namespace quillmere::testing_support
