@@ -8,8 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -122,23 +124,73 @@ bool isStagedFileName(std::string_view name) {
   return name.ends_with(kInfix) && name.size() > 1 + kInfix.size();
 }
 
-void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age) {
-  const auto closeDirectory = [](DIR* open) { ::closedir(open); };
-  const std::unique_ptr<DIR, decltype(closeDirectory)> directory(::opendir(folder.path().c_str()),
-                                                                 closeDirectory);
-  if (!directory)
+namespace {
+
+// Removes our temporaries from the open folder \p folderFd; only those older
+// than \p age when one is given.
+void removeStagedFiles(int folderFd, std::optional<std::chrono::seconds> age) {
+  const int listingFd = ::dup(folderFd);
+  if (listingFd < 0)
     return;
+  const auto closeDirectory = [](DIR* open) { ::closedir(open); };
+  const std::unique_ptr<DIR, decltype(closeDirectory)> directory(::fdopendir(listingFd),
+                                                                 closeDirectory);
+  if (!directory) {
+    ::close(listingFd);
+    return;
+  }
   const auto now = std::chrono::system_clock::now();
   while (const dirent* entry = ::readdir(directory.get())) {
     if (!isStagedFileName(entry->d_name))
       continue;
     struct stat status {};
-    if (::fstatat(::dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     const auto changed = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
-    if (S_ISREG(status.st_mode) && now - changed > age)
-      ::unlinkat(::dirfd(directory.get()), entry->d_name, 0);
+    if (S_ISREG(status.st_mode) && (!age || now - changed > *age))
+      ::unlinkat(folderFd, entry->d_name, 0);
   }
+}
+
+int openFolder(const FileURL& folder) {
+  return ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
+
+void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age) {
+  const int fd = openFolder(folder);
+  if (fd < 0)
+    return;
+  removeStagedFiles(fd, age);
+  ::close(fd);
+}
+
+void removeAbandonedStagedFiles(const FileURL& folder, std::chrono::seconds age) {
+  const int fd = openFolder(folder);
+  if (fd < 0)
+    return;
+  // A run that is writing here holds a shared claim. Without one, every
+  // temporary in the folder belongs to a run that has ended; the age rule is
+  // left for folders that are claimed or cannot be locked (some network file
+  // systems lock only files open for writing).
+  const bool unclaimed = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  removeStagedFiles(fd, unclaimed ? std::nullopt : std::optional(age));
+  ::close(fd);
+}
+
+FolderClaim::FolderClaim(const FileURL& folder) : m_fd(openFolder(folder)) {
+  if (m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+FolderClaim::FolderClaim(FolderClaim&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FolderClaim::~FolderClaim() {
+  if (m_fd >= 0)
+    ::close(m_fd);
 }
 
 StagedFile::StagedFile(FileURL target, FileURL temporary, Placement placement)

@@ -68,4 +68,25 @@ private:
 /// interrupted run. Failures are ignored; the leftovers then stay.
 void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age);
 
+/// A shared lock on a folder, held while temporaries of this process stand in
+/// it, that tells other runs they are not leftovers. Holds nothing where the
+/// folder cannot be opened or locked; the temporaries are then only unguarded.
+class FolderClaim {
+public:
+  explicit FolderClaim(const FileURL& folder);
+  FolderClaim(FolderClaim&& other) noexcept;
+  FolderClaim& operator=(FolderClaim&&) = delete;
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+  ~FolderClaim();
+
+private:
+  int m_fd = -1;
+};
+
+/// Removes from \p folder the leftovers of interrupted runs: every regular
+/// file named like our temporaries when no run claims the folder, otherwise
+/// only those last changed longer than \p age ago. Failures are ignored.
+void removeAbandonedStagedFiles(const FileURL& folder, std::chrono::seconds age);
+
 } // namespace quillmere

@@ -19,12 +19,25 @@ namespace quillmere {
 namespace {
 
 // A live run keeps its temporaries for seconds; anything this old was left by
-// a run that was interrupted.
+// a run that was interrupted, even in a folder that another run claims.
 constexpr std::chrono::hours kStaleAge{1};
+
+// Each folder claimed holds a descriptor until the batch is committed; a batch
+// spread over many folders is committed early so that the temporaries, and
+// the rest of the process, never run out of them.
+constexpr std::size_t kMaxClaimedFolders = 64;
 
 StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
   return kind == SidecarWrite::Kind::Create ? StagedFile::Placement::CreateOnly
                                             : StagedFile::Placement::Replace;
+}
+
+// Where a sidecar's temporary goes: beside the file that a replacement reaches
+// through links, as StagedFile places it.
+FileURL stagingFolder(const SidecarWrite& write) {
+  const FileURL target =
+      write.kind == SidecarWrite::Kind::Create ? write.sidecar : resolvingSymlinks(write.sidecar);
+  return target.deletingLastPathComponent();
 }
 
 bool isAlreadyThere(const SidecarError& error) {
@@ -41,6 +54,7 @@ public:
       : m_rating(rating), m_onResult(onResult) {}
 
   [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+  [[nodiscard]] std::size_t claimedFolders() const { return m_claims.size(); }
 
   [[nodiscard]] bool touchesPending(const FileURL& sidecar) const {
     if (m_pendingPaths.empty())
@@ -78,6 +92,7 @@ public:
     m_entries.clear();
     m_pendingPaths.clear();
     m_pendingFiles.clear();
+    m_claims.clear();
   }
 
 private:
@@ -90,13 +105,13 @@ private:
   };
 
   void stage(Entry& entry, const SidecarWrite& write) {
+    prepareFolder(stagingFolder(write));
     auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
                                     StagedFile::Durability::Deferred);
     if (!staged) {
       entry.result = std::unexpected(sidecarError(staged.error()));
       return;
     }
-    removeStaleTemporaries(staged->target().deletingLastPathComponent());
     m_pendingPaths.insert(write.sidecar.path());
     m_pendingPaths.insert(staged->target().path());
     if (write.replaced)
@@ -159,9 +174,15 @@ private:
       entry.result = writeRating(m_rating, *entry.rawFile);
   }
 
-  void removeStaleTemporaries(const FileURL& folder) {
+  // Leftovers of interrupted runs go before this run puts its first
+  // temporary there; the claim then keeps other runs from taking ours for
+  // leftovers until the batch is committed.
+  void prepareFolder(const FileURL& folder) {
+    if (m_claims.contains(folder.path()))
+      return;
     if (m_cleanedFolders.insert(folder.path()).second)
-      removeStagedFilesOlderThan(folder, kStaleAge);
+      removeAbandonedStagedFiles(folder, kStaleAge);
+    m_claims.emplace(folder.path(), FolderClaim(folder));
   }
 
   std::int64_t m_rating;
@@ -170,6 +191,7 @@ private:
   std::set<std::string> m_pendingPaths;
   std::set<FileIdentity> m_pendingFiles;
   std::set<std::string> m_cleanedFolders;
+  std::map<std::string, FolderClaim> m_claims;
 };
 
 } // namespace
@@ -181,7 +203,7 @@ void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     if (batch.touchesPending(sidecarLocation(rawFiles[index])))
       batch.commit();
     batch.add(index, rawFiles[index]);
-    if (batch.size() >= batchSize)
+    if (batch.size() >= batchSize || batch.claimedFolders() >= kMaxClaimedFolders)
       batch.commit();
   }
   batch.commit();

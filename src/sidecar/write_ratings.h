@@ -24,8 +24,7 @@ inline constexpr std::size_t kRatingBatchSize = 512;
 /// \p onResult in list order. The results are those of calling writeRating for
 /// the files one after another; sidecars are flushed to disk together, and an
 /// interruption at any moment leaves each sidecar either old or new. Temporaries
-/// of an interrupted earlier run, older than an hour, are removed from the
-/// folders written to.
+/// left by interrupted earlier runs are removed from the folders written to.
 void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
                   const RatingResultHandler& onResult, std::size_t batchSize = kRatingBatchSize);
 

@@ -1,7 +1,9 @@
+#include "support/child_process.h"
 #include "support/cli_run.h"
 #include "support/temp_tree.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,7 +95,8 @@ TEST_P(MatchUsageTest, ExitsWithTwoAndOneLineNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, MatchUsageTest,
-    testing::Values(UsageCase{"", "missing command"}, UsageCase{"rerate 5", "unknown command rerate"},
+    testing::Values(UsageCase{"", "missing command"},
+                    UsageCase{"rerate 5", "unknown command rerate"},
                     UsageCase{"match selects", "expected SELECTS_FOLDER and RAW_FOLDER"},
                     UsageCase{"match --fast selects raw", "unknown option --fast"},
                     UsageCase{"match selects missing", "no such folder: missing"},
@@ -114,11 +117,28 @@ TEST_F(MatchCommandTest, HelpAndVersionSucceed) {
 }
 
 TEST_F(MatchCommandTest, ASelectsFolderThatCannotBeListedGivesTheEmptyResult) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind the superuser";
-  std::filesystem::permissions(tree.path("shoot/selects"), std::filesystem::perms::owner_exec);
-  const CliRun run = runCli(tree, tree.path("shoot"), "match --json selects raw");
-  std::filesystem::permissions(tree.path("shoot/selects"), std::filesystem::perms::owner_all);
+  namespace fs = std::filesystem;
+  CliRun run;
+  if (testing_support::canRunUnprivileged()) {
+    // Permissions do not bind the superuser: the command runs as nobody, who
+    // may pass through the selects folder but not list it.
+    fs::permissions(tree.root(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(tree.path("shoot/selects"), fs::perms::owner_all | fs::perms::others_exec);
+    testing_support::ChildOptions options;
+    options.user = testing_support::kNobody;
+    options.stdoutPath = tree.path("stdout.txt");
+    run.exitCode = testing_support::waitForExit(testing_support::spawnProgram(
+        QUILLMERE_CLI_PATH, {"match", "--json", tree.path("shoot/selects"), tree.path("shoot/raw")},
+        options));
+    if (run.exitCode == testing_support::kChildSetupFailed)
+      GTEST_SKIP() << "the unprivileged user cannot run the command line tool here";
+    run.out = testing_support::fileContents(options.stdoutPath);
+  } else {
+    fs::permissions(tree.path("shoot/selects"), fs::perms::owner_exec);
+    run = runCli(tree, tree.path("shoot"), "match --json selects raw");
+  }
+  fs::permissions(tree.path("shoot/selects"), fs::perms::owner_all);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "{\n  \"matchedCount\": 0,\n  \"notFoundCount\": 0,\n"
                      "  \"unmatchedFiles\": [],\n  \"matchedRAWs\": []\n}\n");

@@ -1,6 +1,8 @@
 #include "platform/directory_listing.h"
+#include "support/child_process.h"
 #include "support/temp_tree.h"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -92,14 +94,25 @@ TEST(DirectoryListingTest, AMissingRootYieldsNothing) {
 }
 
 TEST(DirectoryListingTest, PassesOverFoldersThatCannotBeRead) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind the superuser";
   TempTree tree;
   tree.files({"open/a.CR2", "closed/b.CR2"});
   std::filesystem::permissions(tree.path("closed"), std::filesystem::perms::none);
   const std::string r = tree.root() + "/";
-  EXPECT_THAT(walked(tree.root()),
-              UnorderedElementsAre(r + "open", r + "open/a.CR2", r + "closed"));
+  const auto passesOverClosed = UnorderedElementsAre(r + "open", r + "open/a.CR2", r + "closed");
+  if (testing_support::canRunUnprivileged()) {
+    // Permissions do not bind the superuser: the walk runs as nobody.
+    std::filesystem::permissions(tree.root(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::others_read |
+                                                  std::filesystem::perms::others_exec);
+    const auto held = testing_support::holdsAsUser(testing_support::kNobody, [&] {
+      return testing::Matches(passesOverClosed)(walked(tree.root()));
+    });
+    if (!held)
+      GTEST_SKIP() << "cannot run a child as nobody here";
+    EXPECT_TRUE(*held);
+  } else {
+    EXPECT_THAT(walked(tree.root()), passesOverClosed);
+  }
   std::filesystem::permissions(tree.path("closed"), std::filesystem::perms::owner_all);
 }
 

@@ -259,5 +259,32 @@ TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
             (std::set<std::string>{fresh, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"}));
 }
 
+// A run killed a moment ago leaves fresh temporaries; the next run must not
+// wait an hour to clear them, yet must keep its hands off a live run's.
+TEST(StagedFileTest, RemovesFreshLeftoversOnlyWhenNoRunClaimsTheFolder) {
+  TempFolder folder;
+  const char* leftover = ".A.xmp.quillmere-AAAAAA.tmp";
+  const auto refill = [&] {
+    folder.write(leftover, "x");
+    folder.write("A.xmp", "old");
+  };
+
+  refill();
+  {
+    const FolderClaim liveRun(folder.url());
+    removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{leftover, "A.xmp"}));
+  }
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+
+  refill();
+  fs::last_write_time(folder.path() / leftover,
+                      fs::file_time_type::clock::now() - std::chrono::hours(3));
+  const FolderClaim liveRun(folder.url());
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+}
+
 } // namespace
 } // namespace quillmere

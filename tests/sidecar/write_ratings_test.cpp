@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 
 namespace quillmere {
 namespace {
@@ -201,6 +202,43 @@ TEST(WriteRatingsTest, RemovesOldLeftoversOnlyWhereItWrites) {
   EXPECT_EQ(batched(2, {folder.url("raws/A.CR2")}), std::vector<RatingResult>{true});
   EXPECT_EQ(folder.names("raws"), (std::set<std::string>{"A.xmp"}));
   EXPECT_EQ(folder.names("untouched"), (std::set<std::string>{leftover}));
+}
+
+// A run killed a moment ago leaves fresh temporaries: the next run clears them
+// from the folders it writes to, and never its own, batch after batch.
+TEST(WriteRatingsTest, RemovesFreshLeftoversOfAKilledRunButNotItsOwnTemporaries) {
+  TempFolder folder;
+  const char* leftover = ".A.xmp.quillmere-Ab3dE9.tmp";
+  folder.write(std::string("raws/") + leftover, "half");
+  std::vector<FileURL> raws;
+  std::set<std::string> sidecars;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    raws.push_back(folder.url(std::string("raws/") + name + ".CR2"));
+    sidecars.insert(std::string(name) + ".xmp");
+  }
+
+  EXPECT_EQ(batched(2, raws), std::vector<RatingResult>(raws.size(), true));
+  EXPECT_EQ(folder.names("raws"), sidecars);
+}
+
+// Each folder written to in a batch holds a descriptor until the batch is
+// committed; a batch spread over many folders must not starve the temporaries.
+TEST(WriteRatingsTest, ABatchOverManyFoldersStaysWithinFewDescriptors) {
+  TempFolder folder;
+  std::vector<FileURL> raws;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "shoot" + std::to_string(i);
+    fs::create_directories(folder.path() / name);
+    raws.push_back(folder.url(name + "/A.CR2"));
+  }
+  rlimit original{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit lowered = original;
+  lowered.rlim_cur = 128;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const auto results = batched(2, raws);
+  ::setrlimit(RLIMIT_NOFILE, &original);
+  EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
 }
 
 } // namespace

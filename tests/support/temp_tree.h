@@ -12,14 +12,25 @@
 
 namespace quillmere::testing_support {
 
-/// A real folder in the system's temporary directory, removed with everything
+/// Linux's memory file system where it can be written to, else the system's
+/// temporary directory: for tests whose every flush would otherwise wait on
+/// whatever else the machine writes to its disk.
+inline std::filesystem::path memoryBackedTempDirectory() {
+  const std::filesystem::path shared = "/dev/shm";
+  std::error_code error;
+  if (std::filesystem::is_directory(shared, error) && ::access(shared.c_str(), W_OK | X_OK) == 0)
+    return shared;
+  return std::filesystem::temp_directory_path();
+}
+
+/// A real folder in the system's temporary directory (or in \p parent), removed with everything
 /// in it when the object goes. Paths given to it are relative to its root and
 /// are byte strings, so names need not be UTF-8.
 class TempTree {
 public:
-  TempTree() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillmere-test-XXXXXX").string();
+  TempTree() : TempTree(std::filesystem::temp_directory_path()) {}
+  explicit TempTree(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "quillmere-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("cannot create a temporary folder");
     m_root = pattern;

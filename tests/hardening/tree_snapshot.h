@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace quillmere::testing_support {
+
+/// What an entry looks like from outside: enough to see any write to it.
+struct EntryState {
+  mode_t type = 0;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+
+  friend bool operator==(const EntryState&, const EntryState&) = default;
+};
+
+/// Every entry below a folder by relative path (bytes, not necessarily UTF-8).
+using TreeSnapshot = std::map<std::string, EntryState>;
+
+namespace detail {
+
+// Walks by changing into each folder, so that neither the depth of the tree
+// nor the length of its paths runs into a limit of the system.
+inline void snapshotWorkingFolder(const std::string& prefix, TreeSnapshot& snapshot) {
+  std::vector<std::string> names;
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr)
+    throw std::runtime_error("cannot list " + prefix);
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+  }
+  ::closedir(folder);
+  for (const std::string& name : names) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) != 0)
+      throw std::runtime_error("cannot look at " + prefix + name);
+    const bool isFolder = S_ISDIR(status.st_mode);
+    // A folder's own size and time change whenever an entry is added to it;
+    // what matters is its entries, which are compared one by one.
+    snapshot[prefix + name] = {
+        static_cast<mode_t>(status.st_mode & S_IFMT), isFolder ? 0 : status.st_size,
+        isFolder ? 0
+                 : static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                       status.st_mtim.tv_nsec};
+    if (!isFolder)
+      continue;
+    if (::chdir(name.c_str()) != 0)
+      throw std::runtime_error("cannot enter " + prefix + name);
+    snapshotWorkingFolder(prefix + name + "/", snapshot);
+    if (::chdir("..") != 0)
+      throw std::runtime_error("cannot leave " + prefix + name);
+  }
+}
+
+} // namespace detail
+
+/// Takes the snapshot of everything below \p root, links not followed.
+inline TreeSnapshot snapshotTree(const std::string& root) {
+  TreeSnapshot snapshot;
+  const int previous = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (::chdir(root.c_str()) != 0)
+    throw std::runtime_error("cannot enter " + root);
+  detail::snapshotWorkingFolder("", snapshot);
+  if (previous >= 0) {
+    static_cast<void>(::fchdir(previous));
+    ::close(previous);
+  }
+  return snapshot;
+}
+
+/// The relative paths that were added, removed or changed between two snapshots.
+inline std::set<std::string> changedPaths(const TreeSnapshot& before, const TreeSnapshot& after) {
+  std::set<std::string> changed;
+  for (const auto& [path, state] : before) {
+    const auto now = after.find(path);
+    if (now == after.end() || !(now->second == state))
+      changed.insert(path);
+  }
+  for (const auto& [path, state] : after)
+    if (!before.contains(path))
+      changed.insert(path);
+  return changed;
+}
+
+} // namespace quillmere::testing_support
