@@ -7,6 +7,36 @@
 
 namespace quillmere {
 
+namespace {
+
+// Creating a parser allocates its buffers and hash tables; a reset keeps them,
+// which matters when thousands of small sidecars are parsed in a run.
+struct ThreadParsers {
+  ExpatParser plain;
+  ExpatParser namespaced;
+  XML_Char separator = 0;
+};
+
+XML_Parser resetOrCreate(ExpatParser& parser, const auto& create) {
+  if (parser && XML_ParserReset(parser.get(), nullptr) == XML_TRUE)
+    return parser.get();
+  parser.reset(create());
+  return parser.get();
+}
+
+} // namespace
+
+XML_Parser reusableParser(std::optional<XML_Char> namespaceSeparator) {
+  thread_local ThreadParsers parsers;
+  if (!namespaceSeparator)
+    return resetOrCreate(parsers.plain, [] { return XML_ParserCreate(nullptr); });
+  if (parsers.separator != *namespaceSeparator)
+    parsers.namespaced.reset();
+  parsers.separator = *namespaceSeparator;
+  return resetOrCreate(parsers.namespaced,
+                       [&] { return XML_ParserCreateNS(nullptr, *namespaceSeparator); });
+}
+
 bool parseWholeDocument(XML_Parser parser, std::string_view document) {
   // XML_Parse takes an int length, so very large documents go in slices; expat
   // keeps byte indices absolute across them.

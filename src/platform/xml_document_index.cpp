@@ -107,16 +107,14 @@ public:
         m_unitSize(index.m_encodingForm.unitSize) {}
 
   [[nodiscard]] std::expected<void, XmlError> run() {
-    const ExpatParser parser{XML_ParserCreateNS(nullptr, kNameSeparator)};
-    if (!parser) {
+    m_parser = reusableParser(kNameSeparator);
+    if (m_parser == nullptr) {
       return std::unexpected(parserCreationError());
     }
-    m_parser = parser.get();
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlIndexBuilder::onStartElement,
                           &XmlIndexBuilder::onEndElement);
-    XML_SetCharacterDataHandler(m_parser, &XmlIndexBuilder::onCharacterData);
     XML_SetStartNamespaceDeclHandler(m_parser, &XmlIndexBuilder::onStartNamespace);
     XML_SetStartDoctypeDeclHandler(m_parser, &XmlIndexBuilder::onStartDoctype);
     const bool parsed = parseWholeDocument(m_parser, m_document);
@@ -211,6 +209,11 @@ private:
     element.namespaceScope = m_scope;
     if (wantsValue(element.namespaceURI, element.localName)) {
       element.keptValue = keep("");
+      // Text is only gathered inside kept elements; elsewhere expat need not
+      // report it at all.
+      if (m_openKept.empty()) {
+        XML_SetCharacterDataHandler(m_parser, &XmlIndexBuilder::onCharacterData);
+      }
       m_openKept.push_back(element.keptValue);
     }
     m_open.push_back(m_index.m_elements.size());
@@ -254,6 +257,9 @@ private:
     XmlElement& element = m_index.m_elements[recorded];
     if (element.keptValue != XmlAttribute::kNotKept) {
       m_openKept.pop_back();
+      if (m_openKept.empty()) {
+        XML_SetCharacterDataHandler(m_parser, nullptr);
+      }
     }
     const std::size_t contentStart = element.startTag.bytes.end();
     if (element.startTag.selfClosing) {
@@ -294,7 +300,11 @@ private:
 
   void splitName(std::string_view expanded, std::string_view& uri, std::string_view& local) {
     const auto [expandedURI, expandedLocal] = splitExpandedName(expanded);
-    uri = intern(expandedURI);
+    // The attributes of a tag mostly share one namespace.
+    if (expandedURI != m_lastURI) {
+      m_lastURI = intern(expandedURI);
+    }
+    uri = m_lastURI;
     local = intern(expandedLocal);
   }
 
@@ -420,6 +430,7 @@ private:
   std::vector<std::size_t> m_scopeStack;
   std::size_t m_scope = XmlElement::kNoScope;
   std::size_t m_committedScope = XmlElement::kNoScope;
+  std::string_view m_lastURI;
   bool m_unlocatable = false;
   XmlError m_unlocatableError;
 };
