@@ -1,6 +1,7 @@
 #include "sidecar/write_ratings.h"
 
 #include "platform/file_system.h"
+#include "platform/replaced_files.h"
 #include "platform/staged_file.h"
 #include "sidecar/sidecar_location.h"
 #include "sidecar/sidecar_write.h"
@@ -69,10 +70,12 @@ public:
   void commit() {
     flushStaged();
     std::set<std::string> folders;
+    ReplacedFiles replaced;
     for (Entry& entry : m_entries)
-      moveIntoPlace(entry, folders);
+      moveIntoPlace(entry, folders, replaced);
     for (const auto& folder : folders)
       syncFolder(*FileURL::fromPath(folder));
+    replaced.release();
     for (const Entry& entry : m_entries)
       m_onResult(entry.index, entry.result);
     m_entries.clear();
@@ -141,9 +144,11 @@ private:
     }
   }
 
-  void moveIntoPlace(Entry& entry, std::set<std::string>& folders) {
+  void moveIntoPlace(Entry& entry, std::set<std::string>& folders, ReplacedFiles& replaced) {
     if (!entry.staged)
       return;
+    if (entry.kind == SidecarWrite::Kind::Replace)
+      replaced.hold(entry.staged->target());
     const auto moved = entry.staged->moveIntoPlace();
     const FileURL folder = entry.staged->target().deletingLastPathComponent();
     entry.staged.reset();
