@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstddef>
 #include <string>
+#include <sys/random.h>
 
 namespace quillmere {
 
@@ -17,10 +18,24 @@ struct ThreadParsers {
   XML_Char separator = 0;
 };
 
+// Expat draws a fresh hash salt from the system for every document unless it
+// is given one; one secret salt per thread protects as well, without a system
+// call per parse. Zero lets expat draw its own.
+unsigned long threadHashSalt() {
+  thread_local const unsigned long salt = [] {
+    unsigned long drawn = 0;
+    if (::getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
+      return 0UL;
+    return drawn;
+  }();
+  return salt;
+}
+
 XML_Parser resetOrCreate(ExpatParser& parser, const auto& create) {
-  if (parser && XML_ParserReset(parser.get(), nullptr) == XML_TRUE)
-    return parser.get();
-  parser.reset(create());
+  if (!parser || XML_ParserReset(parser.get(), nullptr) != XML_TRUE)
+    parser.reset(create());
+  if (parser)
+    XML_SetHashSalt(parser.get(), threadHashSalt());
   return parser.get();
 }
 

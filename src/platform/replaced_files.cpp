@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <span>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace quillmere {
 
@@ -27,6 +27,7 @@ void closeEach(std::span<const int> descriptors) {
 
 ReplacedFiles::~ReplacedFiles() {
   release();
+  wait();
 }
 
 void ReplacedFiles::hold(const FileURL& location) {
@@ -40,23 +41,25 @@ void ReplacedFiles::hold(const FileURL& location) {
 }
 
 void ReplacedFiles::release() {
-  const std::span<const int> all(m_descriptors);
+  wait();
+  const std::vector<int> all = std::exchange(m_descriptors, {});
   const std::size_t threads =
       std::clamp<std::size_t>(all.size() / kFilesPerThread, 1, kReleaseThreads);
   const std::size_t share = (all.size() + threads - 1) / threads;
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t start = share; start < all.size(); start += share) {
-      const auto part = all.subspan(start, std::min(share, all.size() - start));
-      try {
-        helpers.emplace_back(closeEach, part);
-      } catch (const std::system_error&) {
-        closeEach(part);
-      }
+  for (std::size_t start = 0; start < all.size(); start += share) {
+    std::vector<int> part(all.begin() + static_cast<std::ptrdiff_t>(start),
+                          all.begin() +
+                              static_cast<std::ptrdiff_t>(std::min(start + share, all.size())));
+    try {
+      m_releasing.emplace_back([part = std::move(part)] { closeEach(part); });
+    } catch (const std::system_error&) {
+      closeEach(part);
     }
-    closeEach(all.first(std::min(share, all.size())));
   }
-  m_descriptors.clear();
+}
+
+void ReplacedFiles::wait() {
+  m_releasing.clear();
 }
 
 } // namespace quillmere

@@ -70,12 +70,12 @@ public:
   void commit() {
     flushStaged();
     std::set<std::string> folders;
-    ReplacedFiles replaced;
     for (Entry& entry : m_entries)
-      moveIntoPlace(entry, folders, replaced);
+      moveIntoPlace(entry, folders);
     for (const auto& folder : folders)
       syncFolder(*FileURL::fromPath(folder));
-    replaced.release();
+    // The old files are freed while the next batch is prepared.
+    m_replaced.release();
     for (const Entry& entry : m_entries)
       m_onResult(entry.index, entry.result);
     m_entries.clear();
@@ -144,11 +144,11 @@ private:
     }
   }
 
-  void moveIntoPlace(Entry& entry, std::set<std::string>& folders, ReplacedFiles& replaced) {
+  void moveIntoPlace(Entry& entry, std::set<std::string>& folders) {
     if (!entry.staged)
       return;
     if (entry.kind == SidecarWrite::Kind::Replace)
-      replaced.hold(entry.staged->target());
+      m_replaced.hold(entry.staged->target());
     const auto moved = entry.staged->moveIntoPlace();
     const FileURL folder = entry.staged->target().deletingLastPathComponent();
     entry.staged.reset();
@@ -175,6 +175,7 @@ private:
   std::set<std::string> m_pendingPaths;
   std::set<FileIdentity> m_pendingFiles;
   std::set<std::string> m_cleanedFolders;
+  ReplacedFiles m_replaced;
 };
 
 } // namespace
