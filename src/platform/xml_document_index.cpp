@@ -2,6 +2,7 @@
 
 #include "platform/expat_support.h"
 
+#include <algorithm>
 #include <expat.h>
 #include <utility>
 
@@ -111,6 +112,12 @@ public:
     if (m_parser == nullptr) {
       return std::unexpected(parserCreationError());
     }
+    // Room for a typical sidecar's description, so that the vectors rarely grow.
+    m_index.m_attributes.reserve(64);
+    m_index.m_bindings.reserve(16);
+    m_rawAttributes.reserve(64);
+    m_open.reserve(32);
+    m_scopeStack.reserve(32);
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlIndexBuilder::onStartElement,
@@ -290,13 +297,7 @@ private:
     return m_index.m_keptValues.size() - 1;
   }
 
-  [[nodiscard]] std::string_view intern(std::string_view name) {
-    auto found = m_index.m_names.find(name);
-    if (found == m_index.m_names.end()) {
-      found = m_index.m_names.emplace(name).first;
-    }
-    return *found;
-  }
+  [[nodiscard]] std::string_view intern(std::string_view name) { return m_index.storeName(name); }
 
   void splitName(std::string_view expanded, std::string_view& uri, std::string_view& local) {
     const auto [expandedURI, expandedLocal] = splitExpandedName(expanded);
@@ -444,6 +445,22 @@ std::expected<XmlDocumentIndex, XmlError> XmlDocumentIndex::build(std::string_vi
     return std::unexpected(std::move(built.error()));
   }
   return index;
+}
+
+std::string_view XmlDocumentIndex::storeName(std::string_view name) {
+  constexpr std::size_t kChunkSize = 1024;
+  if (name.empty()) {
+    return {};
+  }
+  if (m_nameChunks.empty() || m_nameChunkSize - m_nameChunkUsed < name.size()) {
+    m_nameChunkSize = std::max(kChunkSize, name.size());
+    m_nameChunks.push_back(std::make_unique_for_overwrite<char[]>(m_nameChunkSize));
+    m_nameChunkUsed = 0;
+  }
+  char* stored = m_nameChunks.back().get() + m_nameChunkUsed;
+  std::ranges::copy(name, stored);
+  m_nameChunkUsed += name.size();
+  return {stored, name.size()};
 }
 
 std::span<const XmlAttribute> XmlDocumentIndex::attributes(const XmlElement& element) const {
