@@ -63,8 +63,8 @@ public:
     return isDanglingLink(sidecar);
   }
 
-  // Files are read in order now and decided and staged at commit: reading is
-  // all that the next file's check for a pending sidecar has to wait for.
+  // Files are read in list order and decided and staged at commit: the next
+  // file's check for a pending sidecar needs no more than the reading.
   void add(std::size_t index, const FileURL& rawFile) {
     Entry entry{index,
                 &rawFile,
