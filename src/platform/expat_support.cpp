@@ -4,8 +4,53 @@
 #include <climits>
 #include <cstddef>
 #include <string>
+#include <sys/random.h>
 
 namespace quillmere {
+
+namespace {
+
+// Creating a parser allocates its buffers and hash tables; a reset keeps them,
+// which matters when thousands of small sidecars are parsed in a run.
+struct ThreadParsers {
+  ExpatParser plain;
+  ExpatParser namespaced;
+  XML_Char separator = 0;
+};
+
+// Expat draws a fresh hash salt from the system for every document unless it
+// is given one; one secret salt per thread protects as well, without a system
+// call per parse. Zero lets expat draw its own.
+unsigned long threadHashSalt() {
+  thread_local const unsigned long salt = [] {
+    unsigned long drawn = 0;
+    if (::getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
+      return 0UL;
+    return drawn;
+  }();
+  return salt;
+}
+
+XML_Parser resetOrCreate(ExpatParser& parser, const auto& create) {
+  if (!parser || XML_ParserReset(parser.get(), nullptr) != XML_TRUE)
+    parser.reset(create());
+  if (parser)
+    XML_SetHashSalt(parser.get(), threadHashSalt());
+  return parser.get();
+}
+
+} // namespace
+
+XML_Parser reusableParser(std::optional<XML_Char> namespaceSeparator) {
+  thread_local ThreadParsers parsers;
+  if (!namespaceSeparator)
+    return resetOrCreate(parsers.plain, [] { return XML_ParserCreate(nullptr); });
+  if (parsers.separator != *namespaceSeparator)
+    parsers.namespaced.reset();
+  parsers.separator = *namespaceSeparator;
+  return resetOrCreate(parsers.namespaced,
+                       [&] { return XML_ParserCreateNS(nullptr, *namespaceSeparator); });
+}
 
 bool parseWholeDocument(XML_Parser parser, std::string_view document) {
   // XML_Parse takes an int length, so very large documents go in slices; expat

@@ -4,6 +4,7 @@
 
 #include <expat.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace quillmere {
@@ -14,6 +15,11 @@ struct ExpatParserDeleter {
 
 /// Owns an expat parser; empty when expat could not allocate one.
 using ExpatParser = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ExpatParserDeleter>;
+
+/// A parser of the calling thread, reset for a new document: with namespace
+/// processing when \p namespaceSeparator is given. Valid until the next call
+/// on this thread; never call from within its handlers. Null when out of memory.
+[[nodiscard]] XML_Parser reusableParser(std::optional<XML_Char> namespaceSeparator);
 
 /// Feeds all of \p document to \p parser as one final input. False when expat
 /// stopped with an error; expatError then describes it.

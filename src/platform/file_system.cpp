@@ -15,7 +15,9 @@ namespace quillmere {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+// Room for files that report no size (some special files); a sidecar's
+// reported size is exact, so its buffer needs no zero-filled slack.
+constexpr std::size_t kMinimumRead = 4 * 1024;
 
 class Descriptor {
 public:
@@ -34,7 +36,7 @@ private:
 
 std::expected<std::string, FileError> readAll(int fd, std::size_t sizeHint) {
   // One byte beyond the expected size, so that the end is seen without growing.
-  std::string content(std::max(sizeHint + 1, kReadChunk), '\0');
+  std::string content(std::max(sizeHint + 1, kMinimumRead), '\0');
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size())

@@ -2,6 +2,7 @@
 
 #include "platform/expat_support.h"
 
+#include <algorithm>
 #include <expat.h>
 #include <utility>
 
@@ -107,16 +108,20 @@ public:
         m_unitSize(index.m_encodingForm.unitSize) {}
 
   [[nodiscard]] std::expected<void, XmlError> run() {
-    const ExpatParser parser{XML_ParserCreateNS(nullptr, kNameSeparator)};
-    if (!parser) {
+    m_parser = reusableParser(kNameSeparator);
+    if (m_parser == nullptr) {
       return std::unexpected(parserCreationError());
     }
-    m_parser = parser.get();
+    // Room for a typical sidecar's description, so that the vectors rarely grow.
+    m_index.m_attributes.reserve(64);
+    m_index.m_bindings.reserve(16);
+    m_rawAttributes.reserve(64);
+    m_open.reserve(32);
+    m_scopeStack.reserve(32);
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlIndexBuilder::onStartElement,
                           &XmlIndexBuilder::onEndElement);
-    XML_SetCharacterDataHandler(m_parser, &XmlIndexBuilder::onCharacterData);
     XML_SetStartNamespaceDeclHandler(m_parser, &XmlIndexBuilder::onStartNamespace);
     XML_SetStartDoctypeDeclHandler(m_parser, &XmlIndexBuilder::onStartDoctype);
     const bool parsed = parseWholeDocument(m_parser, m_document);
@@ -211,6 +216,11 @@ private:
     element.namespaceScope = m_scope;
     if (wantsValue(element.namespaceURI, element.localName)) {
       element.keptValue = keep("");
+      // Text is only gathered inside kept elements; elsewhere expat need not
+      // report it at all.
+      if (m_openKept.empty()) {
+        XML_SetCharacterDataHandler(m_parser, &XmlIndexBuilder::onCharacterData);
+      }
       m_openKept.push_back(element.keptValue);
     }
     m_open.push_back(m_index.m_elements.size());
@@ -254,6 +264,9 @@ private:
     XmlElement& element = m_index.m_elements[recorded];
     if (element.keptValue != XmlAttribute::kNotKept) {
       m_openKept.pop_back();
+      if (m_openKept.empty()) {
+        XML_SetCharacterDataHandler(m_parser, nullptr);
+      }
     }
     const std::size_t contentStart = element.startTag.bytes.end();
     if (element.startTag.selfClosing) {
@@ -284,17 +297,15 @@ private:
     return m_index.m_keptValues.size() - 1;
   }
 
-  [[nodiscard]] std::string_view intern(std::string_view name) {
-    auto found = m_index.m_names.find(name);
-    if (found == m_index.m_names.end()) {
-      found = m_index.m_names.emplace(name).first;
-    }
-    return *found;
-  }
+  [[nodiscard]] std::string_view intern(std::string_view name) { return m_index.storeName(name); }
 
   void splitName(std::string_view expanded, std::string_view& uri, std::string_view& local) {
     const auto [expandedURI, expandedLocal] = splitExpandedName(expanded);
-    uri = intern(expandedURI);
+    // The attributes of a tag mostly share one namespace.
+    if (expandedURI != m_lastURI) {
+      m_lastURI = intern(expandedURI);
+    }
+    uri = m_lastURI;
     local = intern(expandedLocal);
   }
 
@@ -420,6 +431,7 @@ private:
   std::vector<std::size_t> m_scopeStack;
   std::size_t m_scope = XmlElement::kNoScope;
   std::size_t m_committedScope = XmlElement::kNoScope;
+  std::string_view m_lastURI;
   bool m_unlocatable = false;
   XmlError m_unlocatableError;
 };
@@ -433,6 +445,22 @@ std::expected<XmlDocumentIndex, XmlError> XmlDocumentIndex::build(std::string_vi
     return std::unexpected(std::move(built.error()));
   }
   return index;
+}
+
+std::string_view XmlDocumentIndex::storeName(std::string_view name) {
+  constexpr std::size_t kChunkSize = 1024;
+  if (name.empty()) {
+    return {};
+  }
+  if (m_nameChunks.empty() || m_nameChunkSize - m_nameChunkUsed < name.size()) {
+    m_nameChunkSize = std::max(kChunkSize, name.size());
+    m_nameChunks.push_back(std::make_unique_for_overwrite<char[]>(m_nameChunkSize));
+    m_nameChunkUsed = 0;
+  }
+  char* stored = m_nameChunks.back().get() + m_nameChunkUsed;
+  std::ranges::copy(name, stored);
+  m_nameChunkUsed += name.size();
+  return {stored, name.size()};
 }
 
 std::span<const XmlAttribute> XmlDocumentIndex::attributes(const XmlElement& element) const {

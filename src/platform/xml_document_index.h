@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace quillmere {
@@ -94,7 +94,7 @@ struct XmlElement {
 class XmlDocumentIndex {
 public:
   XmlDocumentIndex() = default;
-  // Names are views into m_names: a copy would point into the original.
+  // Names are views into m_nameChunks: a copy would point into the original.
   XmlDocumentIndex(const XmlDocumentIndex&) = delete;
   XmlDocumentIndex& operator=(const XmlDocumentIndex&) = delete;
   XmlDocumentIndex(XmlDocumentIndex&&) = default;
@@ -147,15 +147,14 @@ private:
   std::vector<XmlAttribute> m_attributes;
   std::vector<std::string> m_keptValues;
   std::vector<Binding> m_bindings;
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
+  /// A copy of \p name that lives as long as the index.
+  [[nodiscard]] std::string_view storeName(std::string_view name);
 
-  // Node-based, so views into it stay valid when the index moves.
-  std::unordered_set<std::string, NameHash, std::equal_to<>> m_names;
+  // Names are copied into chunks that are never moved, so views into them stay
+  // valid when the index moves; no lookup or allocation per name.
+  std::vector<std::unique_ptr<char[]>> m_nameChunks;
+  std::size_t m_nameChunkUsed = 0;
+  std::size_t m_nameChunkSize = 0;
   XmlEncodingForm m_encodingForm;
   bool m_hasDocumentType = false;
 };

@@ -40,6 +40,27 @@ struct SidecarWrite {
 /// A file-layer error as the sidecar writer passes it on: unchanged.
 [[nodiscard]] SidecarError sidecarError(const FileError& error);
 
+/// What stands at a sidecar's place, read from the file system: the first,
+/// file-reading half of preparing a write.
+struct SidecarRead {
+  FileURL sidecar;
+  /// The file at the sidecar's place; none when nothing is there.
+  std::optional<FileIdentity> existing;
+  /// Its bytes, when it exists.
+  std::string document;
+};
+
+/// Reads what stands at the sidecar place of \p rawFile. Fails as
+/// prepareSidecarWrite does for an invalid rating or an unreadable sidecar.
+[[nodiscard]] std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
+                                                                   const FileURL& rawFile);
+
+/// The second half, touching no file: the write that \p read calls for. None
+/// when the sidecar already holds a rating at least as high; fails when it
+/// cannot be updated safely.
+[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
+decideSidecarWrite(std::int64_t rating, SidecarRead read);
+
 /// Decides what writing \p rating for \p rawFile does, changing nothing. None
 /// when the existing sidecar already holds a rating at least as high. Fails
 /// with code 3 for a rating outside 1 to 5 (looking at no file), with the file

@@ -1,17 +1,21 @@
 #include "sidecar/write_ratings.h"
 
 #include "platform/file_system.h"
+#include "platform/replaced_files.h"
 #include "platform/staged_file.h"
 #include "sidecar/sidecar_location.h"
 #include "sidecar/sidecar_write.h"
 #include "sidecar/write_rating.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace quillmere {
@@ -21,6 +25,10 @@ namespace {
 // A live run keeps its temporaries for seconds; anything this old was left by
 // a run that was interrupted, even in a folder that another run claims.
 constexpr std::chrono::hours kStaleAge{1};
+// Sidecars are held in memory from their reading until their batch is
+// committed; a batch of large ones is committed early.
+constexpr std::size_t kMostHeldBytes = std::size_t{64} << 20U;
+constexpr std::size_t kMostDecidingThreads = 4;
 
 // Each folder claimed holds a descriptor until the batch is committed; a batch
 // spread over many folders is committed early so that the temporaries, and
@@ -53,8 +61,10 @@ public:
   RatingBatch(std::int64_t rating, const RatingResultHandler& onResult)
       : m_rating(rating), m_onResult(onResult) {}
 
-  [[nodiscard]] std::size_t size() const { return m_entries.size(); }
-  [[nodiscard]] std::size_t claimedFolders() const { return m_claims.size(); }
+  [[nodiscard]] bool isFull(std::size_t batchSize) const {
+    return m_entries.size() >= batchSize || m_heldBytes >= kMostHeldBytes ||
+           m_folders.size() >= kMaxClaimedFolders;
+  }
 
   [[nodiscard]] bool touchesPending(const FileURL& sidecar) const {
     if (m_pendingPaths.empty())
@@ -67,42 +77,121 @@ public:
     return isDanglingLink(sidecar);
   }
 
+  // Files are read in list order and decided and staged at commit: the next
+  // file's check for a pending sidecar needs no more than the reading.
   void add(std::size_t index, const FileURL& rawFile) {
-    Entry entry{index, &rawFile, true, std::nullopt, SidecarWrite::Kind::Create};
-    auto write = prepareSidecarWrite(m_rating, rawFile);
-    if (!write) {
-      entry.result = std::unexpected(write.error());
-    } else if (!*write) {
-      entry.result = false;
+    Entry entry{index,
+                &rawFile,
+                true,
+                std::nullopt,
+                std::nullopt,
+                std::nullopt,
+                SidecarWrite::Kind::Create};
+    auto read = readSidecar(m_rating, rawFile);
+    if (!read) {
+      entry.result = std::unexpected(read.error());
     } else {
-      stage(entry, **write);
+      markPending(*read);
+      m_heldBytes += read->document.size();
+      entry.read = std::move(*read);
     }
     m_entries.push_back(std::move(entry));
   }
 
   void commit() {
+    decideAll();
+    for (Entry& entry : m_entries)
+      stageDecided(entry);
     flushStaged();
     std::set<std::string> folders;
     for (Entry& entry : m_entries)
       moveIntoPlace(entry, folders);
     for (const auto& folder : folders)
       syncFolder(*FileURL::fromPath(folder));
+    // The old files are freed while the next batch is prepared.
+    m_replaced.release();
     for (const Entry& entry : m_entries)
       m_onResult(entry.index, entry.result);
     m_entries.clear();
+    m_heldBytes = 0;
     m_pendingPaths.clear();
     m_pendingFiles.clear();
+    m_folders.clear();
     m_claims.clear();
   }
 
 private:
+  using Decision = std::expected<std::optional<SidecarWrite>, SidecarError>;
+
   struct Entry {
     std::size_t index;
     const FileURL* rawFile;
     RatingResult result;
+    std::optional<SidecarRead> read;
+    std::optional<Decision> decision;
     std::optional<StagedFile> staged;
     SidecarWrite::Kind kind;
   };
+
+  // Marked when read, before it is known whether the file will be written: a
+  // later file that touches one that is not written then waits for a commit,
+  // which changes no result.
+  // The folders are those the batch may claim when it stages at commit.
+  void markPending(const SidecarRead& read) {
+    m_pendingPaths.insert(read.sidecar.path());
+    m_folders.insert(read.sidecar.deletingLastPathComponent().path());
+    if (!read.existing)
+      return;
+    const FileURL target = resolvingSymlinks(read.sidecar);
+    m_pendingPaths.insert(target.path());
+    m_folders.insert(target.deletingLastPathComponent().path());
+    m_pendingFiles.insert(*read.existing);
+  }
+
+  // Deciding touches no file, so the files of a batch are decided on several
+  // threads; staging and everything after it stays in list order.
+  void decideAll() {
+    std::vector<Entry*> undecided;
+    for (Entry& entry : m_entries)
+      if (entry.read)
+        undecided.push_back(&entry);
+    if (undecided.empty())
+      return;
+    const std::span<Entry*> all(undecided);
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                        std::min(kMostDecidingThreads, all.size()));
+    const std::size_t share = (all.size() + threads - 1) / threads;
+    std::vector<std::jthread> helpers;
+    for (std::size_t start = share; start < all.size(); start += share) {
+      const auto part = all.subspan(start, std::min(share, all.size() - start));
+      try {
+        helpers.emplace_back([this, part] { decide(part); });
+      } catch (const std::system_error&) {
+        decide(part);
+      }
+    }
+    decide(all.first(std::min(share, all.size())));
+  }
+
+  void decide(std::span<Entry* const> entries) const {
+    for (Entry* entry : entries) {
+      entry->decision = decideSidecarWrite(m_rating, std::move(*entry->read));
+      entry->read.reset();
+    }
+  }
+
+  void stageDecided(Entry& entry) {
+    if (!entry.decision)
+      return;
+    Decision& decision = *entry.decision;
+    if (!decision)
+      entry.result = std::unexpected(decision.error());
+    else if (!*decision)
+      entry.result = false;
+    else
+      stage(entry, **decision);
+    entry.decision.reset();
+  }
 
   void stage(Entry& entry, const SidecarWrite& write) {
     prepareFolder(stagingFolder(write));
@@ -159,6 +248,8 @@ private:
   void moveIntoPlace(Entry& entry, std::set<std::string>& folders) {
     if (!entry.staged)
       return;
+    if (entry.kind == SidecarWrite::Kind::Replace)
+      m_replaced.hold(entry.staged->target());
     const auto moved = entry.staged->moveIntoPlace();
     const FileURL folder = entry.staged->target().deletingLastPathComponent();
     entry.staged.reset();
@@ -188,10 +279,13 @@ private:
   std::int64_t m_rating;
   const RatingResultHandler& m_onResult;
   std::vector<Entry> m_entries;
+  std::size_t m_heldBytes = 0;
   std::set<std::string> m_pendingPaths;
   std::set<FileIdentity> m_pendingFiles;
   std::set<std::string> m_cleanedFolders;
+  std::set<std::string> m_folders;
   std::map<std::string, FolderClaim> m_claims;
+  ReplacedFiles m_replaced;
 };
 
 } // namespace
@@ -203,7 +297,7 @@ void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     if (batch.touchesPending(sidecarLocation(rawFiles[index])))
       batch.commit();
     batch.add(index, rawFiles[index]);
-    if (batch.size() >= batchSize || batch.claimedFolders() >= kMaxClaimedFolders)
+    if (batch.isFull(batchSize))
       batch.commit();
   }
   batch.commit();
