@@ -1,46 +1,19 @@
 #include "views/folder_icon.h"
 
 #include "views/folder_shape.h"
-#include "views/glyph_painting.h"
-#include "views/star_icon.h"
-
-#include <QPainter>
-#include <QPalette>
 
 namespace quillmere {
 
-FolderIcon::FolderIcon(bool filled, QWidget* parent) : QWidget(parent), m_filled(filled) {
+FolderIcon::FolderIcon(bool filled, QWidget* parent) : GlyphIcon(filled, parent) {
   setFixedSize(static_cast<int>(kFolderGridWidth), static_cast<int>(kFolderGridHeight));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void FolderIcon::setFilled(bool filled) {
-  if (filled == m_filled) {
-    return;
-  }
-  m_filled = filled;
-  update();
+QRectF FolderIcon::glyphRect() const {
+  return {0, 0, kFolderGridWidth, kFolderGridHeight};
 }
 
-void FolderIcon::setColor(QColor color) {
-  m_color = color;
-  update();
-}
-
-QSize FolderIcon::sizeHint() const {
-  return size();
-}
-
-void FolderIcon::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QColor color = m_color.value_or(palette().color(QPalette::WindowText));
-  const QRectF glyph(0, 0, kFolderGridWidth, kFolderGridHeight);
-  if (m_filled) {
-    fillGlyph(painter, FolderShape{}.outline(glyph), color);
-    return;
-  }
-  strokeGlyph(painter, FolderShape{}.insetBy(kGlyphLineWidth / 2).outline(glyph), kGlyphLineWidth,
-              color);
+QPainterPath FolderIcon::outline(const QRectF& rect, qreal inset) const {
+  return FolderShape{}.insetBy(inset).outline(rect);
 }
 
 } // namespace quillmere

@@ -1,37 +1,24 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
-#include <optional>
+#include "views/glyph_icon.h"
 
 namespace quillmere {
 
-/// Line width of an outlined glyph; the outline is kept inside the glyph's
-/// rectangle by insetting the shape by half of it.
-constexpr qreal kGlyphLineWidth = 1.25;
-
-/// A star glyph, filled or outlined, \c size pixels square. Draws in the
-/// palette's foreground colour unless a colour is set.
-class StarIcon : public QWidget {
+/// A star glyph, filled or outlined, \c size pixels square.
+class StarIcon : public GlyphIcon {
   Q_OBJECT
 
 public:
   StarIcon(bool filled, qreal size, QWidget* parent = nullptr);
 
-  void setFilled(bool filled);
-  [[nodiscard]] bool isFilled() const { return m_filled; }
   [[nodiscard]] qreal glyphSize() const { return m_size; }
-  void setColor(QColor color);
-
-  QSize sizeHint() const override;
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
+  [[nodiscard]] QRectF glyphRect() const override;
+  [[nodiscard]] QPainterPath outline(const QRectF& rect, qreal inset) const override;
 
 private:
-  bool m_filled;
   qreal m_size;
-  std::optional<QColor> m_color;
 };
 
 } // namespace quillmere
