@@ -3,8 +3,8 @@
 //
 //   name_key_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "matching/file_extensions.h"
-#include "matching/name_key.h"
+#include "core/matching/file_extensions.h"
+#include "core/matching/name_key.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Drives the rating run over every RAW file under a folder, in path order, the
 // way the apply button does over the matched RAW files. With --one-by-one it
 // calls writeRating per file instead, flushing each sidecar on its own.
-#include "platform/file_url.h"
-#include "sidecar/rating_run.h"
-#include "sidecar/write_rating.h"
+#include "core/platform/file_url.h"
+#include "core/sidecar/rating_run.h"
+#include "core/sidecar/write_rating.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 //
 //   raw_index_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "matching/name_key.h"
-#include "matching/raw_index.h"
+#include "core/matching/name_key.h"
+#include "core/matching/raw_index.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Cost of one sidecar update against its peer, a bare namespace-aware expat
 // parse of the same bytes: the update parses twice (the sidecar, then the
 // result) and edits in between, so about two peers is its floor.
-#include "sidecar/sidecar_update.h"
+#include "core/sidecar/sidecar_update.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -1,11 +1,11 @@
 // Name keys must never crash, must be NFC, and must not depend on whether a
 // name was stored composed or decomposed. The input is also split into RAW
 // names and one select, whose candidates are checked against a plain search.
-#include "matching/candidate_search.h"
-#include "matching/name_key.h"
-#include "matching/raw_file_list.h"
-#include "matching/raw_index.h"
-#include "platform/unicode_text.h"
+#include "core/matching/candidate_search.h"
+#include "core/matching/name_key.h"
+#include "core/matching/raw_file_list.h"
+#include "core/matching/raw_index.h"
+#include "core/text/unicode_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/quillmere_app.h"
+#include "gui/window/quillmere_app.h"
 
 int main(int argc, char** argv) {
   return quillmere::QuillmereApp::run(argc, argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_url.h"
+#include "core/platform/file_url.h"
 
 #include <cstdio>
 #include <expected>

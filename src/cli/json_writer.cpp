@@ -1,6 +1,6 @@
 #include "cli/json_writer.h"
 
-#include "platform/unicode_text.h"
+#include "core/text/unicode_text.h"
 
 #include <array>
 #include <cstddef>

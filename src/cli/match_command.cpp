@@ -2,7 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/match_json.h"
-#include "matching/match_selects.h"
+#include "core/matching/match_selects.h"
 
 #include <array>
 #include <cstdio>

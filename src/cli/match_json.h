@@ -1,6 +1,6 @@
 #pragma once
 
-#include "matching/match_result.h"
+#include "core/matching/match_result.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "cli/arguments.h"
 #include "cli/json_writer.h"
 #include "cli/match_json.h"
-#include "matching/match_selects.h"
-#include "sidecar/rating_run.h"
+#include "core/matching/match_selects.h"
+#include "core/sidecar/rating_run.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system_calls.h"
+#include "core/platform/system_calls.h"
 
 namespace quillmere::testing_support {
 

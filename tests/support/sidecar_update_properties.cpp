@@ -1,6 +1,6 @@
 #include "sidecar_update_properties.h"
 
-#include "sidecar/sidecar_update.h"
+#include "core/sidecar/sidecar_update.h"
 #include "sidecar_edit_oracle.h"
 
 namespace quillmere::testing_support {

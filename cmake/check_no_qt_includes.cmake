@@ -1,0 +1,18 @@
+# cmake -DSTAMP=file -P check_no_qt_includes.cmake SOURCE...
+# Fails when a source includes a Qt header (<QFoo>, <QtCore/...>, <qfoo.h>).
+set(offenders "")
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 0 ${last})
+  set(arg "${CMAKE_ARGV${i}}")
+  if(NOT arg MATCHES "\\.(h|cpp)$")
+    continue()
+  endif()
+  file(STRINGS "${arg}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/|q[a-z]+\\.h)")
+  foreach(line IN LISTS lines)
+    string(APPEND offenders "  ${arg}: ${line}\n")
+  endforeach()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "The core includes Qt headers; move this code to src/gui:\n${offenders}")
+endif()
+file(TOUCH "${STAMP}")

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/matching/raw_file_list.h"
+#include "core/platform/file_url.h"
+
+#include <expected>
+#include <functional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace quillmere {
+
+/// The selects directly inside \p selectsFolder (subfolders are not entered,
+/// hidden entries are left out), in no particular order. Fails with the
+/// system's reason only when the folder itself cannot be listed.
+[[nodiscard]] std::expected<std::vector<FileURL>, std::error_code>
+scanSelects(const FileURL& selectsFolder);
+
+/// The RAW entries at every depth below \p rawFolder, in walk order. Never
+/// fails: unreadable parts of the tree, or the whole of it, give no entries.
+[[nodiscard]] std::vector<FileURL> scanRawFiles(const FileURL& rawFolder);
+
+/// scanRawFiles in compact form, for a library of a million entries, keeping
+/// only the RAW entries whose name \p keep accepts.
+[[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder,
+                                          const std::function<bool(std::string_view name)>& keep);
+
+} // namespace quillmere

@@ -1,0 +1,83 @@
+#include "core/matching/match_selects.h"
+
+#include "core/matching/candidate_search.h"
+#include "core/matching/folder_scan.h"
+#include "core/matching/key_table.h"
+#include "core/matching/name_key.h"
+#include "core/matching/raw_index.h"
+#include "core/text/unicode_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+namespace {
+
+struct SortedSelect {
+  std::string orderKey;
+  const FileURL* url;
+  std::string key;
+};
+
+std::vector<SortedSelect> inNameOrder(const std::vector<FileURL>& selects) {
+  std::vector<SortedSelect> sorted;
+  sorted.reserve(selects.size());
+  for (const FileURL& select : selects)
+    sorted.push_back({nameOrderKey(select.lastPathComponent()), &select, nameKey(select)});
+  std::ranges::stable_sort(sorted, std::less<>{}, &SortedSelect::orderKey);
+  return sorted;
+}
+
+// Every key a select can ask the index for: its own and each separator prefix.
+KeyTable keysAskedFor(const std::vector<SortedSelect>& selects) {
+  KeyTable asked(selects.size() * 4);
+  for (const SortedSelect& select : selects) {
+    asked.insert(select.key);
+    forEachSeparatorPrefix(select.key, [&](std::string_view prefix) { asked.insert(prefix); });
+  }
+  return asked;
+}
+
+} // namespace
+
+MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder) {
+  const auto selects = scanSelects(selectsFolder);
+  if (!selects)
+    return {};
+  const std::vector<SortedSelect> sorted = inNameOrder(*selects);
+
+  // A RAW file whose key no select can ask for is never a candidate, so it
+  // is dropped during the walk: a library of a million entries is then
+  // indexed by a table the size of the selects folder, which stays in the
+  // processor's caches, instead of one the size of the library.
+  const KeyTable asked = keysAskedFor(sorted);
+  const RawFileList raws = scanRawFileList(
+      rawFolder, [&](std::string_view name) { return asked.contains(nameKeyOfName(name)); });
+  const RawIndex rawIndex(raws);
+
+  MatchResult result;
+  std::vector<bool> listed(raws.size(), false);
+  for (const SortedSelect& select : sorted) {
+    const Candidates candidates = findCandidates(rawIndex, select.key);
+    if (!candidates.isSingle()) {
+      result.unmatchedFiles.emplace_back(select.url->lastPathComponent());
+      continue;
+    }
+    ++result.matchedCount;
+    if (listed[candidates.first])
+      continue;
+    listed[candidates.first] = true;
+    result.matchedRAWs.push_back(raws.url(candidates.first));
+  }
+  // The selects were visited in name order, so unmatchedFiles is already in
+  // name order: a stable sort would leave it as it is.
+  result.notFoundCount = static_cast<std::int64_t>(result.unmatchedFiles.size());
+  return result;
+}
+
+} // namespace quillmere

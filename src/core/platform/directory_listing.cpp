@@ -1,0 +1,173 @@
+#include "core/platform/directory_listing.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quillmere {
+
+namespace {
+
+// One getdents64 call fills this much; a shoot folder of a few hundred
+// entries then takes a single call plus the one that reports its end.
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+// The record layout of getdents64, fixed by the kernel ABI.
+struct KernelDirent64 {
+  std::uint64_t inode;
+  std::int64_t offset;
+  unsigned short recordLength;
+  unsigned char type;
+  char name[1];
+};
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { reset(); }
+
+  [[nodiscard]] int get() const { return m_fd; }
+  [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+  void reset() {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = -1;
+  }
+
+private:
+  int m_fd;
+};
+
+bool isHidden(std::string_view name) {
+  return !name.empty() && name.front() == '.';
+}
+
+long readEntries(int fd, char* buffer) {
+  return ::syscall(SYS_getdents64, fd, buffer, kBufferSize);
+}
+
+// Calls onEntry(name, type) for every non-hidden entry. Returns 0, or the
+// errno of a read that failed; entries read before the failure were reported.
+template <typename OnEntry> int forEachEntry(int fd, char* buffer, OnEntry onEntry) {
+  for (;;) {
+    const long filled = readEntries(fd, buffer);
+    if (filled == 0)
+      return 0;
+    if (filled < 0)
+      return errno;
+    for (long position = 0; position < filled;) {
+      const auto* entry = reinterpret_cast<const KernelDirent64*>(buffer + position);
+      const std::string_view name(buffer + position + offsetof(KernelDirent64, name));
+      position += entry->recordLength;
+      if (!isHidden(name))
+        onEntry(name, entry->type);
+    }
+  }
+}
+
+bool isDirectoryAt(int folderFd, std::string_view name, unsigned char type) {
+  if (type != DT_UNKNOWN)
+    return type == DT_DIR;
+  // Some file systems leave the type out of their entries; ask without following links.
+  struct stat status {};
+  const std::string ownName(name);
+  if (::fstatat(folderFd, ownName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  return S_ISDIR(status.st_mode);
+}
+
+constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// O_NOFOLLOW: a folder replaced by a link between listing and opening is not entered.
+constexpr int kOpenChildFlags = kOpenFolderFlags | O_NOFOLLOW;
+
+class TreeWalker {
+public:
+  explicit TreeWalker(const TreeEntryVisitor& visit)
+      : m_visit(visit), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+
+  void walk(const std::string& rootPath) {
+    FileDescriptor root(::open(rootPath.c_str(), kOpenFolderFlags));
+    if (!root.isOpen())
+      return;
+    m_path = rootPath;
+    if (m_path.empty() || m_path.back() != '/')
+      m_path += '/';
+    walkFolder(root);
+  }
+
+private:
+  void walkFolder(FileDescriptor& folder) {
+    // Subfolder names are kept NUL-separated in one string until the folder
+    // has been read to its end, so the one read buffer serves every depth.
+    std::string subfolders;
+    forEachEntry(folder.get(), m_buffer.get(), [&](std::string_view name, unsigned char type) {
+      m_visit(m_path, name);
+      if (isDirectoryAt(folder.get(), name, type)) {
+        subfolders += name;
+        subfolders += '\0';
+      }
+    });
+    for (std::size_t start = 0; start < subfolders.size();) {
+      const std::size_t end = subfolders.find('\0', start);
+      enterSubfolder(folder, std::string_view(subfolders).substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
+  void enterSubfolder(FileDescriptor& parent, std::string_view name) {
+    const std::size_t pathLength = m_path.size();
+    m_path += name;
+    m_path += '/';
+    FileDescriptor child(openChild(parent, name));
+    if (child.isOpen())
+      walkFolder(child);
+    m_path.resize(pathLength);
+  }
+
+  int openChild(FileDescriptor& parent, std::string_view name) {
+    const std::string ownName(name);
+    if (parent.isOpen()) {
+      const int fd = ::openat(parent.get(), ownName.c_str(), kOpenChildFlags);
+      if (fd >= 0 || errno != EMFILE)
+        return fd;
+      // Each level holds its folder open; a tree deeper than the descriptor
+      // limit gives up the parent's and goes on by full path.
+      parent.reset();
+    }
+    return ::open(m_path.c_str(), kOpenChildFlags);
+  }
+
+  const TreeEntryVisitor& m_visit;
+  std::unique_ptr<char[]> m_buffer;
+  std::string m_path;
+};
+
+} // namespace
+
+std::expected<void, std::error_code> listFolder(const std::string& folderPath,
+                                                const NameVisitor& visit) {
+  FileDescriptor folder(::open(folderPath.c_str(), kOpenFolderFlags));
+  if (!folder.isOpen())
+    return std::unexpected(std::error_code(errno, std::system_category()));
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  const int failure = forEachEntry(folder.get(), buffer.get(),
+                                   [&](std::string_view name, unsigned char) { visit(name); });
+  if (failure != 0)
+    return std::unexpected(std::error_code(failure, std::system_category()));
+  return {};
+}
+
+void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit) {
+  TreeWalker(visit).walk(rootPath);
+}
+
+} // namespace quillmere

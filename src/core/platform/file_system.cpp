@@ -1,0 +1,146 @@
+#include "core/platform/file_system.h"
+
+#include "core/platform/staged_file.h"
+#include "core/platform/system_calls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillmere {
+
+namespace {
+
+// Room for files that report no size (some special files); a sidecar's
+// reported size is exact, so its buffer needs no zero-filled slack.
+constexpr std::size_t kMinimumRead = 4 * 1024;
+
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (m_fd >= 0)
+      systemCalls().close(m_fd);
+  }
+  [[nodiscard]] int get() const { return m_fd; }
+
+private:
+  int m_fd;
+};
+
+std::expected<std::string, FileError> readAll(int fd, std::size_t sizeHint) {
+  // One byte beyond the expected size, so that the end is seen without growing.
+  std::string content(std::max(sizeHint + 1, kMinimumRead), '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size())
+      content.resize(content.size() * 2);
+    const ssize_t got = systemCalls().read(fd, content.data() + filled, content.size() - filled);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return std::unexpected(posixError(errno));
+    if (got == 0)
+      break;
+    filled += static_cast<std::size_t>(got);
+  }
+  content.resize(filled);
+  return content;
+}
+
+} // namespace
+
+bool fileExists(const FileURL& location) {
+  return fileIdentity(location).has_value();
+}
+
+std::optional<FileIdentity> fileIdentity(const FileURL& location) {
+  struct stat status {};
+  if (::stat(location.path().c_str(), &status) != 0)
+    return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+bool isDanglingLink(const FileURL& location) {
+  struct stat status {};
+  if (::lstat(location.path().c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+    return false;
+  return !fileExists(location);
+}
+
+FileURL resolvingSymlinks(const FileURL& location) {
+  struct stat status {};
+  if (::lstat(location.path().c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+    return location;
+  const std::unique_ptr<char, decltype(&std::free)> resolved(
+      ::realpath(location.path().c_str(), nullptr), &std::free);
+  if (!resolved)
+    return location;
+  return FileURL::fromPath(resolved.get()).value_or(location);
+}
+
+std::expected<std::string, FileError> readFile(const FileURL& location) {
+  // Non-blocking, so that a named pipe at the path cannot stall the caller.
+  const Descriptor file(
+      systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  if (file.get() < 0)
+    return std::unexpected(posixError(errno));
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0)
+    return std::unexpected(posixError(errno));
+  if (S_ISDIR(status.st_mode))
+    return std::unexpected(posixError(EISDIR));
+  if (!S_ISREG(status.st_mode))
+    return std::unexpected(posixError(EINVAL));
+  return readAll(file.get(), static_cast<std::size_t>(status.st_size));
+}
+
+std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
+                                                     std::string_view bytes) {
+  auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
+                                  StagedFile::Durability::Flushed);
+  if (!staged)
+    return std::unexpected(staged.error());
+  if (auto moved = staged->moveIntoPlace(); !moved)
+    return moved;
+  syncFolder(staged->target().deletingLastPathComponent());
+  return {};
+}
+
+std::expected<void, FileError> createFileExclusively(const FileURL& location,
+                                                     std::string_view bytes) {
+  auto staged = StagedFile::write(location, bytes, StagedFile::Placement::CreateOnly,
+                                  StagedFile::Durability::Flushed);
+  if (!staged)
+    return std::unexpected(staged.error());
+  if (auto moved = staged->moveIntoPlace(); !moved)
+    return moved;
+  syncFolder(location.deletingLastPathComponent());
+  return {};
+}
+
+void syncFolder(const FileURL& folder) {
+  const Descriptor directory(
+      systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (directory.get() < 0)
+    return;
+  systemCalls().fsync(directory.get());
+}
+
+std::expected<void, FileError> syncFileSystem(const FileURL& folder) {
+  const Descriptor directory(
+      systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (directory.get() < 0)
+    return std::unexpected(posixError(errno));
+  if (systemCalls().syncfs(directory.get()) != 0)
+    return std::unexpected(posixError(errno));
+  return {};
+}
+
+} // namespace quillmere

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/platform/file_error.h"
+#include "core/platform/file_url.h"
+
+#include <compare>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace quillmere {
+
+/// Which file a path reaches: equal identities are one file, whatever the names.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// True when anything (a file, a folder, ...) is reached at \p location, links
+/// followed; a link that leads nowhere and an unreachable path count as absent.
+[[nodiscard]] bool fileExists(const FileURL& location);
+
+/// The file reached at \p location, links followed; none when nothing is.
+[[nodiscard]] std::optional<FileIdentity> fileIdentity(const FileURL& location);
+
+/// True when a symbolic link stands at \p location and leads nowhere.
+[[nodiscard]] bool isDanglingLink(const FileURL& location);
+
+/// The location of the file that \p location leads to through symbolic links;
+/// \p location itself when it is no link or its links cannot be resolved.
+[[nodiscard]] FileURL resolvingSymlinks(const FileURL& location);
+
+/// The whole content of the file. Fails with the system's error, EISDIR for a
+/// folder and EINVAL for anything else that is not a regular file.
+[[nodiscard]] std::expected<std::string, FileError> readFile(const FileURL& location);
+
+/// Replaces the file at \p location (or the file its links lead to) by
+/// \p bytes through a flushed temporary renamed over it, keeping its permission
+/// bits. On failure the old file is as it was and no temporary is left.
+[[nodiscard]] std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
+                                                                   std::string_view bytes);
+
+/// Creates the file \p location holding \p bytes through a flushed temporary
+/// that is moved there only if nothing stands there. Fails with EEXIST
+/// otherwise; never overwrites, never leaves a partial file or a temporary.
+[[nodiscard]] std::expected<void, FileError> createFileExclusively(const FileURL& location,
+                                                                   std::string_view bytes);
+
+/// Makes the entries of \p folder durable. Errors are not reported: some file
+/// systems refuse to flush folders, and the entries are in place either way.
+void syncFolder(const FileURL& folder);
+
+/// Makes everything written to the file system that holds \p folder durable.
+/// Fails with the system's error when any of it may not be.
+[[nodiscard]] std::expected<void, FileError> syncFileSystem(const FileURL& folder);
+
+} // namespace quillmere

@@ -1,0 +1,290 @@
+#include "core/platform/staged_file.h"
+
+#include "core/platform/file_system.h"
+#include "core/platform/system_calls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quillmere {
+
+namespace {
+
+constexpr std::string_view kInfix = ".quillmere-";
+constexpr std::string_view kSuffix = ".tmp";
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLength = 6;
+constexpr int kNameAttempts = 100;
+
+std::string randomSuffix() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string suffix;
+  for (std::size_t i = 0; i < kRandomLength; ++i)
+    suffix += kAlphabet[pick(generator)];
+  return suffix;
+}
+
+FileURL temporaryBeside(const FileURL& target) {
+  std::string name = ".";
+  name += target.lastPathComponent();
+  name += kInfix;
+  name += randomSuffix();
+  name += kSuffix;
+  return target.deletingLastPathComponent().appendingPathComponent(name);
+}
+
+bool isInAlphabet(char c) {
+  return kAlphabet.find(c) != std::string_view::npos;
+}
+
+std::expected<void, FileError> writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = systemCalls().write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written < 0)
+      return std::unexpected(posixError(errno));
+    // A zero-byte write on a regular file means the device will take no more.
+    if (written == 0)
+      return std::unexpected(posixError(ENOSPC));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<void, FileError> flushAndClose(int fd, StagedFile::Durability durability) {
+  const bool flushed =
+      durability == StagedFile::Durability::Deferred || systemCalls().fsync(fd) == 0;
+  const int flushError = errno;
+  // close reports deferred write errors on some file systems (NFS), so it counts.
+  const bool closed = systemCalls().close(fd) == 0;
+  if (!flushed)
+    return std::unexpected(posixError(flushError));
+  if (!closed)
+    return std::unexpected(posixError(errno));
+  return {};
+}
+
+// The permission bits and owner a replacement must carry over; none when the
+// target is gone, so that a new file gets the usual mode.
+std::optional<struct stat> statusOf(const FileURL& location) {
+  struct stat status {};
+  if (::stat(location.path().c_str(), &status) != 0)
+    return std::nullopt;
+  return status;
+}
+
+void takeOverOwnership(int fd, const struct stat& old) {
+  ::fchmod(fd, old.st_mode & 07777);
+  // Only root, or an owner changing to one of its own groups, may do this; a
+  // replacement made by someone else is theirs, as with any editor.
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+    static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
+}
+
+std::expected<int, FileError> createTemporary(const FileURL& target, bool keepPrivate,
+                                              FileURL& temporary) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  const mode_t mode = keepPrivate ? 0600 : 0666;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temporary = temporaryBeside(target);
+    const int fd = systemCalls().open(temporary.path().c_str(), flags, mode);
+    if (fd >= 0)
+      return fd;
+    if (errno != EEXIST)
+      return std::unexpected(posixError(errno));
+  }
+  return std::unexpected(posixError(EEXIST));
+}
+
+} // namespace
+
+bool isStagedFileName(std::string_view name) {
+  if (name.size() < 1 + kInfix.size() + kRandomLength + kSuffix.size() || name.front() != '.')
+    return false;
+  if (!name.ends_with(kSuffix))
+    return false;
+  name.remove_suffix(kSuffix.size());
+  const auto random = name.substr(name.size() - kRandomLength);
+  if (!std::ranges::all_of(random, isInAlphabet))
+    return false;
+  name.remove_suffix(kRandomLength);
+  return name.ends_with(kInfix) && name.size() > 1 + kInfix.size();
+}
+
+namespace {
+
+// Removes our temporaries from the open folder \p folderFd; only those older
+// than \p age when one is given.
+void removeStagedFiles(int folderFd, std::optional<std::chrono::seconds> age) {
+  const int listingFd = ::dup(folderFd);
+  if (listingFd < 0)
+    return;
+  const auto closeDirectory = [](DIR* open) { ::closedir(open); };
+  const std::unique_ptr<DIR, decltype(closeDirectory)> directory(::fdopendir(listingFd),
+                                                                 closeDirectory);
+  if (!directory) {
+    ::close(listingFd);
+    return;
+  }
+  const auto now = std::chrono::system_clock::now();
+  while (const dirent* entry = ::readdir(directory.get())) {
+    if (!isStagedFileName(entry->d_name))
+      continue;
+    struct stat status {};
+    if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    const auto changed = std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec);
+    if (S_ISREG(status.st_mode) && (!age || now - changed > *age))
+      ::unlinkat(folderFd, entry->d_name, 0);
+  }
+}
+
+int openFolder(const FileURL& folder) {
+  return ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+} // namespace
+
+void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age) {
+  const int fd = openFolder(folder);
+  if (fd < 0)
+    return;
+  removeStagedFiles(fd, age);
+  ::close(fd);
+}
+
+void removeAbandonedStagedFiles(const FileURL& folder, std::chrono::seconds age) {
+  const int fd = openFolder(folder);
+  if (fd < 0)
+    return;
+  // A run that is writing here holds a shared claim. Without one, every
+  // temporary in the folder belongs to a run that has ended; the age rule is
+  // left for folders that are claimed or cannot be locked (some network file
+  // systems lock only files open for writing).
+  const bool unclaimed = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  removeStagedFiles(fd, unclaimed ? std::nullopt : std::optional(age));
+  ::close(fd);
+}
+
+FolderClaim::FolderClaim(const FileURL& folder) : m_fd(openFolder(folder)) {
+  if (m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+}
+
+FolderClaim::FolderClaim(FolderClaim&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+FolderClaim::~FolderClaim() {
+  if (m_fd >= 0)
+    ::close(m_fd);
+}
+
+StagedFile::StagedFile(FileURL target, FileURL temporary, Placement placement)
+    : m_target(std::move(target)), m_temporary(std::move(temporary)), m_placement(placement) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
+      m_placement(other.m_placement), m_pending(std::exchange(other.m_pending, false)) {}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this == &other)
+    return *this;
+  discard();
+  m_target = std::move(other.m_target);
+  m_temporary = std::move(other.m_temporary);
+  m_placement = other.m_placement;
+  m_pending = std::exchange(other.m_pending, false);
+  return *this;
+}
+
+StagedFile::~StagedFile() {
+  discard();
+}
+
+void StagedFile::discard() {
+  if (!std::exchange(m_pending, false))
+    return;
+  systemCalls().unlink(m_temporary.path().c_str());
+}
+
+std::expected<StagedFile, FileError> StagedFile::write(const FileURL& target,
+                                                       std::string_view bytes, Placement placement,
+                                                       Durability durability) {
+  // Replacing a link would cut it loose from its file; the file it leads to is
+  // what gets the new content, and the link stays a link.
+  FileURL destination = placement == Placement::Replace ? resolvingSymlinks(target) : target;
+  const auto old = placement == Placement::Replace ? statusOf(destination) : std::nullopt;
+
+  FileURL temporaryLocation = destination;
+  const auto fd = createTemporary(destination, old.has_value(), temporaryLocation);
+  if (!fd)
+    return std::unexpected(fd.error());
+  StagedFile staged(std::move(destination), std::move(temporaryLocation), placement);
+
+  if (old)
+    takeOverOwnership(*fd, *old);
+  if (auto written = writeAll(*fd, bytes); !written) {
+    systemCalls().close(*fd);
+    return std::unexpected(written.error());
+  }
+  if (auto closed = flushAndClose(*fd, durability); !closed)
+    return std::unexpected(closed.error());
+  return staged;
+}
+
+std::expected<void, FileError> StagedFile::flush() const {
+  const int fd = systemCalls().open(m_temporary.path().c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0)
+    return std::unexpected(posixError(errno));
+  return flushAndClose(fd, Durability::Flushed);
+}
+
+std::expected<void, FileError> StagedFile::moveIntoPlace() {
+  const char* from = m_temporary.path().c_str();
+  const char* to = m_target.path().c_str();
+  if (m_placement == Placement::Replace) {
+    if (systemCalls().rename(from, to) != 0) {
+      const int error = errno;
+      discard();
+      return std::unexpected(posixError(error));
+    }
+    m_pending = false;
+    return {};
+  }
+
+  if (systemCalls().renameNoReplace(from, to) == 0) {
+    m_pending = false;
+    return {};
+  }
+  // File systems without the no-replace rename still refuse to link over an
+  // existing name, which gives the same guarantee in two steps.
+  const bool unsupported = errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+  if (!unsupported) {
+    const int error = errno;
+    discard();
+    return std::unexpected(posixError(error));
+  }
+  if (systemCalls().link(from, to) != 0) {
+    const int error = errno;
+    discard();
+    return std::unexpected(posixError(error));
+  }
+  discard();
+  return {};
+}
+
+} // namespace quillmere

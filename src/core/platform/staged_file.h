@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/platform/file_error.h"
+#include "core/platform/file_url.h"
+
+#include <chrono>
+#include <expected>
+#include <string_view>
+
+namespace quillmere {
+
+/// A hidden temporary ".<name>.quillmere-XXXXXX.tmp" beside the file it is to
+/// become, holding that file's new bytes. Unless moved into place, it is
+/// removed when this object dies.
+class StagedFile {
+public:
+  enum class Placement {
+    /// Moving into place replaces whatever file stands there.
+    Replace,
+    /// Moving into place fails with EEXIST when anything stands there.
+    CreateOnly,
+  };
+  enum class Durability {
+    /// The temporary's content is on disk before write returns.
+    Flushed,
+    /// The caller makes it durable, by flush() or by syncing the file system.
+    Deferred,
+  };
+
+  /// Writes \p bytes to a new temporary beside \p target. To replace, links at
+  /// \p target are followed and the temporary takes the permission bits of the
+  /// file there. On failure no temporary is left.
+  [[nodiscard]] static std::expected<StagedFile, FileError>
+  write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability);
+
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&& other) noexcept;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();
+
+  /// The file that moving into place changes (links already followed).
+  [[nodiscard]] const FileURL& target() const { return m_target; }
+  [[nodiscard]] const FileURL& temporary() const { return m_temporary; }
+
+  /// Makes a deferred temporary's content durable; fails with the system's error.
+  [[nodiscard]] std::expected<void, FileError> flush() const;
+
+  /// Renames the temporary to the target. Afterwards the temporary is gone,
+  /// whether the move succeeded or not; the target is untouched on failure.
+  [[nodiscard]] std::expected<void, FileError> moveIntoPlace();
+
+private:
+  StagedFile(FileURL target, FileURL temporary, Placement placement);
+  void discard();
+
+  FileURL m_target;
+  FileURL m_temporary;
+  Placement m_placement;
+  bool m_pending = true;
+};
+
+/// True when \p name has the form of the temporaries StagedFile creates.
+[[nodiscard]] bool isStagedFileName(std::string_view name);
+
+/// Removes from \p folder (not its subfolders) the regular files named like
+/// our temporaries and last changed longer than \p age ago: leftovers of an
+/// interrupted run. Failures are ignored; the leftovers then stay.
+void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age);
+
+/// A shared lock on a folder, held while temporaries of this process stand in
+/// it, that tells other runs they are not leftovers. Holds nothing where the
+/// folder cannot be opened or locked; the temporaries are then only unguarded.
+class FolderClaim {
+public:
+  explicit FolderClaim(const FileURL& folder);
+  FolderClaim(FolderClaim&& other) noexcept;
+  FolderClaim& operator=(FolderClaim&&) = delete;
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+  ~FolderClaim();
+
+private:
+  int m_fd = -1;
+};
+
+/// Removes from \p folder the leftovers of interrupted runs: every regular
+/// file named like our temporaries when no run claims the folder, otherwise
+/// only those last changed longer than \p age ago. Failures are ignored.
+void removeAbandonedStagedFiles(const FileURL& folder, std::chrono::seconds age);
+
+} // namespace quillmere

@@ -1,0 +1,41 @@
+#include "core/platform/system_calls.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quillmere {
+
+namespace {
+
+int openFile(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+int renameWithoutReplacing(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+} // namespace
+
+SystemCalls realSystemCalls() {
+  return SystemCalls{
+      .open = openFile,
+      .read = ::read,
+      .write = ::write,
+      .fsync = ::fsync,
+      .syncfs = ::syncfs,
+      .close = ::close,
+      .rename = ::rename,
+      .renameNoReplace = renameWithoutReplacing,
+      .link = ::link,
+      .unlink = ::unlink,
+  };
+}
+
+SystemCalls& systemCalls() {
+  static SystemCalls calls = realSystemCalls();
+  return calls;
+}
+
+} // namespace quillmere

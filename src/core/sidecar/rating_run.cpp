@@ -1,0 +1,52 @@
+#include "core/sidecar/rating_run.h"
+
+#include "core/sidecar/write_ratings.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr std::size_t kListedFailures = 5;
+
+} // namespace
+
+RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
+                          const RatingProgress& progress) {
+  RatingRunResult result;
+  writeRatings(rating, rawFiles, [&](std::size_t index, const RatingResult& answer) {
+    if (!answer)
+      result.failures.push_back(RatingFailure{rawFiles[index], answer.error()});
+    else if (*answer)
+      ++result.rated;
+    else
+      ++result.alreadyRated;
+    if (progress)
+      progress(index + 1, rawFiles.size());
+  });
+  return result;
+}
+
+std::string failureLine(const RatingFailure& failure) {
+  std::string line(failure.rawFile.lastPathComponent());
+  line += " \u2014 ";
+  line += failure.error.message;
+  return line;
+}
+
+std::string ratingSummary(const RatingRunResult& result) {
+  std::string summary = std::to_string(result.rated) + " rated. " +
+                        std::to_string(result.alreadyRated) + " already rated this high or higher.";
+  if (result.failures.empty())
+    return summary;
+  summary += '\n';
+  summary += std::to_string(result.failures.size());
+  summary += " failed.";
+  const auto listed = std::min(result.failures.size(), kListedFailures);
+  for (std::size_t i = 0; i < listed; ++i) {
+    summary += '\n';
+    summary += failureLine(result.failures[i]);
+  }
+  return summary;
+}
+
+} // namespace quillmere

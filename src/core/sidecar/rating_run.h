@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/platform/file_url.h"
+#include "core/sidecar/sidecar_error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+/// One RAW file whose rating could not be written.
+struct RatingFailure {
+  FileURL rawFile;
+  SidecarError error;
+
+  friend bool operator==(const RatingFailure&, const RatingFailure&) = default;
+};
+
+/// The tallies of one rating run.
+struct RatingRunResult {
+  /// Files whose sidecar was written.
+  std::int64_t rated = 0;
+  /// Files whose sidecar already held a rating at least as high.
+  std::int64_t alreadyRated = 0;
+  /// Every failure, in list order.
+  std::vector<RatingFailure> failures;
+
+  friend bool operator==(const RatingRunResult&, const RatingRunResult&) = default;
+};
+
+/// Told after each file how many of \p total are done.
+using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+/// Writes \p rating for every file of \p rawFiles in list order. A failure is
+/// recorded and the run goes on; the run itself never fails.
+[[nodiscard]] RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
+                                        const RatingProgress& progress = {});
+
+/// "<file name> — <message>": the RAW file named without its folder.
+[[nodiscard]] std::string failureLine(const RatingFailure& failure);
+
+/// The result alert's text: the two counts, then, if any failed, the full
+/// number of failures and the first five failure lines.
+[[nodiscard]] std::string ratingSummary(const RatingRunResult& result);
+
+} // namespace quillmere

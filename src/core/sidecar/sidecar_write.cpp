@@ -1,0 +1,66 @@
+#include "core/sidecar/sidecar_write.h"
+
+#include "core/sidecar/new_sidecar_document.h"
+#include "core/sidecar/sidecar_location.h"
+#include "core/sidecar/sidecar_update.h"
+
+#include <utility>
+
+namespace quillmere {
+
+SidecarError invalidRatingError() {
+  return SidecarError{"Quillmere", 3, "Choose a rating from 1 to 5."};
+}
+
+SidecarError sidecarError(const FileError& error) {
+  return SidecarError{error.domain, error.code, error.message};
+}
+
+std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating, const FileURL& rawFile) {
+  if (!isValidRating(rating))
+    return std::unexpected(invalidRatingError());
+  SidecarRead read{sidecarLocation(rawFile), std::nullopt, {}};
+  // A folder or anything else at the path counts as existing, so that it is
+  // read (and refused) instead of ever being written over.
+  read.existing = fileIdentity(read.sidecar);
+  if (!read.existing)
+    return read;
+  auto document = readFile(read.sidecar);
+  if (!document)
+    return std::unexpected(sidecarError(document.error()));
+  read.document = std::move(*document);
+  return read;
+}
+
+std::expected<std::optional<SidecarWrite>, SidecarError> decideSidecarWrite(std::int64_t rating,
+                                                                            SidecarRead read) {
+  if (!read.existing)
+    return SidecarWrite{SidecarWrite::Kind::Create, std::move(read.sidecar),
+                        newSidecarDocument(rating), std::nullopt};
+  auto updated = updateSidecarDocument(read.document, rating);
+  if (!updated)
+    return std::unexpected(updated.error());
+  if (!*updated)
+    return std::nullopt;
+  return SidecarWrite{SidecarWrite::Kind::Replace, std::move(read.sidecar), std::move(**updated),
+                      read.existing};
+}
+
+std::expected<std::optional<SidecarWrite>, SidecarError>
+prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile) {
+  auto read = readSidecar(rating, rawFile);
+  if (!read)
+    return std::unexpected(read.error());
+  return decideSidecarWrite(rating, std::move(*read));
+}
+
+std::expected<void, SidecarError> commitSidecarWrite(const SidecarWrite& write) {
+  const auto written = write.kind == SidecarWrite::Kind::Create
+                           ? createFileExclusively(write.sidecar, write.bytes)
+                           : replaceFileAtomically(write.sidecar, write.bytes);
+  if (!written)
+    return std::unexpected(sidecarError(written.error()));
+  return {};
+}
+
+} // namespace quillmere

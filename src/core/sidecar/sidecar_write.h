@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/platform/file_error.h"
+#include "core/platform/file_system.h"
+#include "core/platform/file_url.h"
+#include "core/sidecar/sidecar_error.h"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace quillmere {
+
+/// The one change that writing a rating makes to one sidecar, decided from the
+/// file system as it was when prepared.
+struct SidecarWrite {
+  enum class Kind {
+    /// No sidecar existed: create one, failing if anything appeared meanwhile.
+    Create,
+    /// A sidecar existed: replace it (or the file its links lead to) atomically.
+    Replace,
+  };
+
+  Kind kind = Kind::Create;
+  FileURL sidecar;
+  std::string bytes;
+  /// The file that was read, for a replacement.
+  std::optional<FileIdentity> replaced;
+};
+
+/// True for the ratings that can be written: 1 to 5.
+[[nodiscard]] constexpr bool isValidRating(std::int64_t rating) {
+  return rating >= 1 && rating <= 5;
+}
+
+/// The error of a rating outside 1 to 5.
+[[nodiscard]] SidecarError invalidRatingError();
+
+/// A file-layer error as the sidecar writer passes it on: unchanged.
+[[nodiscard]] SidecarError sidecarError(const FileError& error);
+
+/// What stands at a sidecar's place, read from the file system: the first,
+/// file-reading half of preparing a write.
+struct SidecarRead {
+  FileURL sidecar;
+  /// The file at the sidecar's place; none when nothing is there.
+  std::optional<FileIdentity> existing;
+  /// Its bytes, when it exists.
+  std::string document;
+};
+
+/// Reads what stands at the sidecar place of \p rawFile. Fails as
+/// prepareSidecarWrite does for an invalid rating or an unreadable sidecar.
+[[nodiscard]] std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
+                                                                   const FileURL& rawFile);
+
+/// The second half, touching no file: the write that \p read calls for. None
+/// when the sidecar already holds a rating at least as high; fails when it
+/// cannot be updated safely.
+[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
+decideSidecarWrite(std::int64_t rating, SidecarRead read);
+
+/// Decides what writing \p rating for \p rawFile does, changing nothing. None
+/// when the existing sidecar already holds a rating at least as high. Fails
+/// with code 3 for a rating outside 1 to 5 (looking at no file), with the file
+/// layer's error when the sidecar cannot be read, or when it cannot be updated safely.
+[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
+prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile);
+
+/// Writes \p write durably. On failure the sidecar is as it was and no
+/// temporary is left; a Create fails with EEXIST if anything stands there now.
+[[nodiscard]] std::expected<void, SidecarError> commitSidecarWrite(const SidecarWrite& write);
+
+} // namespace quillmere

@@ -1,0 +1,137 @@
+#include "core/text/unicode_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
+#include <unicode/stringpiece.h>
+#include <unicode/utf8.h>
+
+namespace quillmere {
+
+namespace {
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+icu::StringPiece piece(std::string_view text) {
+  return {text.data(), static_cast<int32_t>(text.size())};
+}
+
+// ICU reports failures through an error code; with well-formed input and a
+// growing sink the only possible one is memory exhaustion, where copying the
+// input through unchanged is the least harmful answer.
+void appendLowercasedRun(std::string_view run, std::string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::string mapped;
+  icu::StringByteSink<std::string> sink(&mapped);
+  // "" is the root locale: no Turkish or Lithuanian special cases, whatever the user's locale.
+  icu::CaseMap::utf8ToLower("", 0, piece(run), sink, nullptr, status);
+  out += U_SUCCESS(status) ? std::string_view(mapped) : run;
+}
+
+void appendNormalizedRun(std::string_view run, std::string& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) {
+    out += run;
+    return;
+  }
+  std::string normalized;
+  icu::StringByteSink<std::string> sink(&normalized);
+  nfc->normalizeUTF8(0, piece(run), sink, nullptr, status);
+  out += U_SUCCESS(status) ? std::string_view(normalized) : run;
+}
+
+// Applies `transform` to each well-formed UTF-8 run and copies the bytes
+// between runs as they are.
+template <typename Transform>
+std::string transformRuns(std::string_view text, Transform transform) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t runStart = 0;
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    const std::size_t before = offset;
+    if (nextCodePoint(text, offset) >= 0)
+      continue;
+    if (before > runStart)
+      transform(text.substr(runStart, before - runStart), out);
+    out += text.substr(before, offset - before);
+    runStart = offset;
+  }
+  if (offset > runStart)
+    transform(text.substr(runStart, offset - runStart), out);
+  return out;
+}
+
+// Lower-cases in one pass while checking that the text is ASCII; none when it
+// is not. Most camera names take this path once per RAW file of a library.
+std::optional<std::string> asciiLowercased(std::string_view text) {
+  // Not resize_and_overwrite: GCC 12's passes its callback the grown capacity
+  // instead of the requested size, which reads past the name.
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80)
+      return std::nullopt;
+    out[i] = asciiLower(text[i]);
+  }
+  return out;
+}
+
+} // namespace
+
+bool isAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+int nextCodePoint(std::string_view text, std::size_t& offset) {
+  // U8_NEXT works on 32-bit indices; names are far shorter, but a longer text
+  // is decoded from a window so the index cannot overflow.
+  const std::size_t window = std::min<std::size_t>(text.size() - offset, 8);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data() + offset);
+  int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(bytes, i, static_cast<int32_t>(window), c);
+  offset += static_cast<std::size_t>(i);
+  return c;
+}
+
+std::string lowercased(std::string_view text) {
+  if (auto ascii = asciiLowercased(text))
+    return std::move(*ascii);
+  return transformRuns(text, appendLowercasedRun);
+}
+
+std::string nfcNormalized(std::string_view text) {
+  if (isAscii(text))
+    return std::string(text);
+  return transformRuns(text, appendNormalizedRun);
+}
+
+std::string lowercasedNFC(std::string_view text) {
+  // ASCII is its own NFC form.
+  if (auto ascii = asciiLowercased(text))
+    return std::move(*ascii);
+  return transformRuns(text, [](std::string_view run, std::string& out) {
+    std::string lower;
+    appendLowercasedRun(run, lower);
+    appendNormalizedRun(lower, out);
+  });
+}
+
+std::string nameOrderKey(std::string_view name) {
+  return nfcNormalized(name);
+}
+
+bool precedesInNameOrder(std::string_view a, std::string_view b) {
+  // UTF-8 byte order is code-point order, so NFC bytes compare directly.
+  if (isAscii(a) && isAscii(b))
+    return a < b;
+  return nameOrderKey(a) < nameOrderKey(b);
+}
+
+} // namespace quillmere

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/workspace/workspace.h"
+#include "core/sidecar/rating_run.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quillmere {
+
+/// The rating run of the apply button: writes the workspace's selectedRating
+/// for each of its matchedRAWs, then sets resultMessage to the summary and
+/// raises showResultAlert. Never fails; failures are lines of the summary.
+void applyRating(Workspace& workspace, const RatingProgress& progress = {});
+
+/// The localisation key of the confirmation text; each number stands as "%lld".
+inline constexpr const char* kApplyConfirmationKey =
+    "Apply %lld star rating to %lld matched RAW files? Higher sidecar ratings will be kept.";
+
+/// The confirmation text for \p rating and \p fileCount files (the plural stays for one).
+[[nodiscard]] std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount);
+
+} // namespace quillmere

@@ -1,0 +1,44 @@
+#include "core/workspace/workspace.h"
+
+#include "core/matching/match_selects.h"
+
+namespace quillmere {
+
+void Workspace::clearMatchResult() {
+  matchedCount = 0;
+  notFoundCount = 0;
+  hasMatched = false;
+  unmatchedFiles.clear();
+  matchedRAWs.clear();
+}
+
+void Workspace::chooseSelectsFolder(FileURL folder) {
+  selectsFolder = std::move(folder);
+  clearMatchResult();
+}
+
+void Workspace::chooseRawFolder(FileURL folder) {
+  rawFolder = std::move(folder);
+  clearMatchResult();
+}
+
+void Workspace::runMatch() {
+  if (!selectsFolder || !rawFolder)
+    return;
+  MatchResult result = matchSelects(*selectsFolder, *rawFolder);
+  matchedCount = result.matchedCount;
+  notFoundCount = result.notFoundCount;
+  unmatchedFiles = std::move(result.unmatchedFiles);
+  matchedRAWs = std::move(result.matchedRAWs);
+  hasMatched = true;
+}
+
+void Workspace::chooseRating(std::int64_t stars) {
+  if (stars < 1 || stars > 5)
+    return;
+  selectedRating = stars;
+}
+
+void Workspace::requestApply() { showApplyConfirmation = true; }
+
+} // namespace quillmere

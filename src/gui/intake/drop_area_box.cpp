@@ -1,0 +1,90 @@
+#include "gui/intake/drop_area_box.h"
+
+#include "gui/views/elided_line.h"
+#include "gui/views/folder_icon.h"
+#include "gui/views/rounded_rect.h"
+#include "gui/views/visual_vocabulary.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillmere {
+namespace {
+
+constexpr int kMinimumHeight = 76;
+constexpr int kSideMargin = 22;
+constexpr int kIconToText = 18;
+constexpr int kLineSpacing = 2;
+constexpr qreal kBorderWidth = 1;
+
+QColor blend(const QColor& from, const QColor& to, qreal amount) {
+  const auto mix = [amount](float a, float b) { return a + static_cast<float>(amount) * (b - a); };
+  return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                          mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+DropAreaBox::DropAreaBox(QWidget* parent)
+    : QWidget(parent), m_icon(new FolderIcon(false, this)),
+      m_nameLine(new ElidedLine({}, folderNameFont(), ElidedLine::Tone::Primary, this)),
+      m_pathLine(new ElidedLine({}, detailFont(), ElidedLine::Tone::Secondary, this)) {
+  setMinimumHeight(kMinimumHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+  auto* lines = new QVBoxLayout;
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(kLineSpacing);
+  lines->addWidget(m_nameLine);
+  lines->addWidget(m_pathLine);
+
+  auto* content = new QHBoxLayout(this);
+  content->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+  content->setSpacing(kIconToText);
+  content->addWidget(m_icon, 0, Qt::AlignVCenter);
+  content->addLayout(lines, 1);
+  content->setAlignment(lines, Qt::AlignVCenter);
+}
+
+void DropAreaBox::setLines(const QString& nameLine, const QString& pathLine, bool hasFolder) {
+  m_nameLine->setText(nameLine);
+  m_pathLine->setText(pathLine);
+  m_icon->setFilled(hasFolder);
+}
+
+void DropAreaBox::setHighlight(qreal highlight) {
+  m_highlight = highlight;
+  update();
+}
+
+QColor DropAreaBox::borderColor() const {
+  return blend(hairline(palette()), primaryColor(palette()), m_highlight);
+}
+
+void DropAreaBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF bounds(rect());
+  painter.fillPath(continuousRoundedRect(bounds, kCornerRadius), faintFill(palette()));
+
+  // The border is drawn half its width inside the edge so that all of it
+  // stays within the box.
+  const qreal half = kBorderWidth / 2;
+  QPen pen(borderColor(), kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  pen.setMiterLimit(10);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(
+      continuousRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half));
+}
+
+void DropAreaBox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) {
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
+} // namespace quillmere

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/intake/drop_area.h"
+#include "core/intake/intake_platform.h"
+#include "core/platform/file_url.h"
+
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace quillmere {
+
+class DropAreaBox;
+class HeadingLabel;
+
+/// The drop area on screen: a heading, a box naming the chosen folder (or
+/// inviting a drop or a click) and, after a refusal, a red error line. A click
+/// anywhere opens the folder panel; drops go through DropArea's rules.
+class DropAreaView : public QWidget {
+  Q_OBJECT
+
+public:
+  using FolderPanel = std::function<std::optional<QUrl>()>;
+
+  DropAreaView(QString title, QString placeholder, QWidget* parent = nullptr);
+  ~DropAreaView() override;
+
+  void setFolder(std::optional<FileURL> folder);
+  void setOnFolderSelected(std::function<void(const FileURL&)> onFolderSelected);
+  /// Replaces the modal folder dialog; answers the chosen location or none.
+  void setFolderPanel(FolderPanel folderPanel);
+  /// Replaces the local platform (no grants, no packages).
+  void setIntakePlatform(std::unique_ptr<IntakePlatform> platform);
+
+  [[nodiscard]] const DropArea& state() const { return m_area; }
+  /// What the two lines of the box say before shortening.
+  [[nodiscard]] QString nameLineText() const;
+  [[nodiscard]] QString pathLineText() const;
+  /// The error line's text; empty while no error is shown.
+  [[nodiscard]] QString errorText() const;
+  /// The box's border colour at this moment, animation included.
+  [[nodiscard]] QColor borderColor() const;
+  [[nodiscard]] const DropAreaBox* box() const { return m_box; }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+private:
+  void reportHover(bool targeted);
+  void presentFolderPanelAndAccept();
+  void refresh();
+
+  DropArea m_area;
+  std::unique_ptr<IntakePlatform> m_platform;
+  FolderPanel m_folderPanel;
+  HeadingLabel* m_heading;
+  DropAreaBox* m_box;
+  QLabel* m_errorLine;
+  QVariantAnimation* m_hoverAnimation;
+  bool m_pressInside = false;
+};
+
+/// The path of a folder as shown: the home folder's path at its start becomes "~".
+[[nodiscard]] QString abbreviatingWithTilde(const QString& path, const QString& homePath);
+
+/// Qt's URL of a drop or of the folder panel as the intake rules see it.
+[[nodiscard]] DroppedURL droppedURL(const QUrl& url);
+
+/// The folder dialog titled "Choose Folder" that picks one folder, no files.
+[[nodiscard]] std::optional<QUrl> presentFolderPanel(QWidget* parent);
+
+} // namespace quillmere

@@ -1,0 +1,112 @@
+#include "gui/views/stat.h"
+
+#include "gui/views/heading_label.h"
+#include "gui/views/tabular_text.h"
+#include "gui/views/visual_vocabulary.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace quillmere {
+namespace {
+
+constexpr qreal kValueTracking = -0.5;
+constexpr int kSpacing = 2;
+
+QFont trackedStatValueFont() {
+  QFont font = statValueFont();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, kValueTracking);
+  return font;
+}
+
+} // namespace
+
+StatValue::StatValue(qint64 value, bool muted, QWidget* parent)
+    : QWidget(parent), m_value(value), m_muted(muted), m_font(trackedStatValueFont()) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StatValue::setValue(qint64 value) {
+  m_value = value;
+  updateGeometry();
+  update();
+}
+
+void StatValue::setMuted(bool muted) {
+  m_muted = muted;
+  update();
+}
+
+QString StatValue::text() const {
+  return QString::number(m_value);
+}
+
+QSize StatValue::sizeHint() const {
+  const QFont& valueFont = m_font;
+  return {static_cast<int>(std::ceil(tabularTextWidth(valueFont, text()))),
+          static_cast<int>(std::ceil(QFontMetricsF(valueFont).height()))};
+}
+
+QSize StatValue::minimumSizeHint() const {
+  return sizeHint();
+}
+
+void StatValue::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
+  const QFont& valueFont = m_font;
+  drawTabularText(painter, QPointF(0, QFontMetricsF(valueFont).ascent()), valueFont, text());
+}
+
+void StatValue::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) {
+    update();
+  }
+  QWidget::changeEvent(event);
+}
+
+Stat::Stat(qint64 value, QString label, bool muted, QWidget* parent)
+    : QWidget(parent), m_value(new StatValue(value, muted, this)),
+      m_label(new HeadingLabel(std::move(label), muted, this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(kSpacing);
+  layout->addWidget(m_value, 0, Qt::AlignLeft);
+  layout->addWidget(m_label, 0, Qt::AlignLeft);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Stat::setValue(qint64 value) {
+  m_value->setValue(value);
+}
+
+void Stat::setLabel(QString label) {
+  m_label->setText(std::move(label));
+}
+
+void Stat::setMuted(bool muted) {
+  m_value->setMuted(muted);
+  m_label->setMuted(muted);
+}
+
+qint64 Stat::value() const {
+  return m_value->value();
+}
+
+QString Stat::valueText() const {
+  return m_value->text();
+}
+
+QString Stat::labelText() const {
+  return m_label->displayedText();
+}
+
+bool Stat::isMuted() const {
+  return m_value->isMuted();
+}
+
+} // namespace quillmere

@@ -1,0 +1,310 @@
+#include "gui/window/content_view.h"
+
+#include "gui/window/message_box_presenter.h"
+#include "gui/window/rating_picker.h"
+#include "gui/intake/drop_area_view.h"
+#include "core/workspace/apply_rating.h"
+#include "gui/views/file_list.h"
+#include "gui/views/rectangle_button.h"
+#include "gui/views/star_icon.h"
+#include "gui/views/stat.h"
+#include "gui/views/visual_vocabulary.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace quillmere {
+
+namespace {
+
+constexpr qreal kButtonLetterSpacing = 2;
+
+// A hairline across the column, one point high.
+class Divider final : public QWidget {
+public:
+  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), hairline(palette()));
+  }
+};
+
+QFont trackedFont(QFont font, qreal tracking) {
+  font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+  return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+// Wraps \p child with empty space below (or above) it; hiding the wrapper
+// hides the space too, as if the child carried it as its own padding.
+QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
+  auto* wrapper = new QWidget(parent);
+  auto* layout = new QVBoxLayout(wrapper);
+  layout->setContentsMargins(0, above, 0, below);
+  layout->setSpacing(0);
+  layout->addWidget(child);
+  return wrapper;
+}
+
+QString displayText(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QStringList matchedNames(const std::vector<FileURL>& raws) {
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(raws.size()));
+  for (const FileURL& raw : raws)
+    names.append(displayText(raw.lastPathComponent()));
+  return names;
+}
+
+QStringList unmatchedNames(const std::vector<std::string>& files) {
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(files.size()));
+  for (const std::string& file : files)
+    names.append(displayText(file));
+  return names;
+}
+
+} // namespace
+
+ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* parent)
+    : QWidget(parent), m_presenter(std::move(presenter)) {
+  if (!m_presenter)
+    m_presenter = std::make_unique<MessageBoxPresenter>();
+  setFixedWidth(kWidth);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(40, 40, 40, 32);
+  column->setSpacing(0);
+
+  column->addWidget(makeHeader());
+  column->addSpacing(32);
+
+  m_selectsArea = new DropAreaView(QStringLiteral("Selects"),
+                                   QStringLiteral("Drop your selects folder here"), this);
+  m_selectsArea->setOnFolderSelected([this](const FileURL& folder) {
+    perform([&folder](Workspace& workspace) { workspace.chooseSelectsFolder(folder); });
+  });
+  column->addWidget(m_selectsArea);
+  column->addSpacing(20);
+
+  m_rawArea = new DropAreaView(QStringLiteral("RAW library"),
+                               QStringLiteral("Drop your RAW folder here"), this);
+  m_rawArea->setOnFolderSelected([this](const FileURL& folder) {
+    perform([&folder](Workspace& workspace) { workspace.chooseRawFolder(folder); });
+  });
+  column->addWidget(m_rawArea);
+  column->addSpacing(28);
+
+  m_matchButton = new RectangleButton(this);
+  m_matchButton->setText(tr("Match selects"));
+  m_matchButton->setLetterSpacing(kButtonLetterSpacing);
+  connect(m_matchButton, &QAbstractButton::clicked, this,
+          [this] { perform([](Workspace& workspace) { workspace.runMatch(); }); });
+  column->addWidget(m_matchButton);
+  column->addSpacing(28);
+
+  m_results = makeResults();
+  column->addWidget(m_results);
+  column->addStretch(1);
+
+  setAutoFillBackground(false);
+  applyColours();
+  showWorkspace();
+}
+
+ContentView::~ContentView() = default;
+
+QWidget* ContentView::makeHeader() {
+  auto* header = new QWidget(this);
+  auto* rows = new QVBoxLayout(header);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(8);
+
+  auto* titleRow = new QWidget(header);
+  titleRow->setFixedHeight(20);
+  auto* title = new QHBoxLayout(titleRow);
+  title->setContentsMargins(0, 0, 0, 0);
+  title->setSpacing(12);
+  title->addWidget(new StarIcon(true, 16, titleRow), 0, Qt::AlignVCenter);
+  m_title = new QLabel(tr("Quillmere").toUpper(), titleRow);
+  m_title->setFont(trackedFont(titleFont(), 3.2));
+  title->addWidget(m_title, 0, Qt::AlignVCenter);
+  title->addStretch(1);
+  m_version = new QLabel(tr("Beta 1.0").toUpper(), titleRow);
+  m_version->setFont(trackedFont(versionFont(), 1.2));
+  title->addWidget(m_version, 0, Qt::AlignVCenter);
+  rows->addWidget(titleRow);
+
+  m_tagline = new QLabel(tr("Match your selects to their RAWs."), header);
+  m_tagline->setFont(taglineFont());
+  rows->addWidget(m_tagline);
+  return header;
+}
+
+QWidget* ContentView::makeResults() {
+  auto* results = new QWidget(this);
+  auto* layout = new QVBoxLayout(results);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  layout->addWidget(new Divider(results));
+  layout->addSpacing(22);
+
+  auto* counts = new QWidget(results);
+  auto* countsRow = new QHBoxLayout(counts);
+  countsRow->setContentsMargins(0, 0, 0, 0);
+  countsRow->setSpacing(56);
+  m_matchedStat = new Stat(0, QStringLiteral("Matched"), false, counts);
+  m_notFoundStat = new Stat(0, QStringLiteral("Not found"), true, counts);
+  countsRow->addWidget(m_matchedStat, 0, Qt::AlignTop);
+  countsRow->addWidget(m_notFoundStat, 0, Qt::AlignTop);
+  countsRow->addStretch(1);
+  layout->addWidget(counts);
+  layout->addSpacing(24);
+
+  auto* rating = new QWidget(results);
+  auto* ratingColumn = new QVBoxLayout(rating);
+  ratingColumn->setContentsMargins(0, 0, 0, 0);
+  ratingColumn->setSpacing(0);
+  m_ratingPicker = new RatingPicker(rating);
+  m_ratingPicker->setOnRatingChosen([this](qint64 stars) {
+    perform([stars](Workspace& workspace) { workspace.chooseRating(stars); });
+  });
+  ratingColumn->addWidget(m_ratingPicker, 0, Qt::AlignLeft);
+  ratingColumn->addSpacing(12);
+  m_applyButton = new RectangleButton(rating);
+  m_applyButton->setProminent(true);
+  m_applyButton->setLetterSpacing(kButtonLetterSpacing);
+  connect(m_applyButton, &QAbstractButton::clicked, this,
+          [this] { perform([](Workspace& workspace) { workspace.requestApply(); }); });
+  ratingColumn->addWidget(m_applyButton);
+  m_ratingSection = rating;
+  layout->addWidget(m_ratingSection);
+
+  auto* lists = new QWidget(results);
+  auto* listsRow = new QHBoxLayout(lists);
+  listsRow->setContentsMargins(0, 0, 0, 0);
+  listsRow->setSpacing(32);
+  m_matchedList = new FileList(QStringLiteral("Matched RAWs"), {}, false, lists);
+  m_notFoundList = new FileList(QStringLiteral("Not found"), {}, true, lists);
+  // Side by side the two lists share one height, so their regions line up.
+  listsRow->addWidget(m_matchedList, 1);
+  listsRow->addWidget(m_notFoundList, 1);
+  m_lists = padded(lists, 28, 0, results);
+  layout->addWidget(m_lists);
+  return results;
+}
+
+void ContentView::perform(const std::function<void(Workspace&)>& operation) {
+  operation(m_workspace);
+  showWorkspace();
+  presentPendingDialogs();
+}
+
+void ContentView::showWorkspace() {
+  const Workspace& workspace = m_workspace;
+  m_selectsArea->setFolder(workspace.selectsFolder);
+  m_rawArea->setFolder(workspace.rawFolder);
+
+  m_matchButton->setProminent(!workspace.hasMatched);
+  m_matchButton->setEnabled(workspace.canMatch());
+
+  const bool hasRaws = !workspace.matchedRAWs.empty();
+  const bool hasUnmatched = !workspace.unmatchedFiles.empty();
+  const auto rawCount = static_cast<qint64>(workspace.matchedRAWs.size());
+
+  m_matchedStat->setValue(workspace.matchedCount);
+  m_notFoundStat->setValue(workspace.notFoundCount);
+  m_ratingPicker->setRating(workspace.selectedRating);
+  m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
+                                       tr("to %1 RAWs").arg(rawCount));
+  m_matchedList->setFiles(matchedNames(workspace.matchedRAWs));
+  m_notFoundList->setFiles(unmatchedNames(workspace.unmatchedFiles));
+
+  m_ratingSection->setVisible(hasRaws);
+  m_matchedList->setVisible(hasRaws);
+  m_notFoundList->setVisible(hasUnmatched);
+  m_lists->setVisible(hasRaws || hasUnmatched);
+  m_results->setVisible(workspace.hasMatched);
+  growWindowToFit();
+}
+
+// The window's minimum follows the content by itself; beyond that, results
+// that appear get the room to show their lists in full, as long as the window
+// is shorter than that. A window the user made taller keeps its height.
+void ContentView::growWindowToFit() {
+  const int missing = sizeHint().height() - height();
+  if (missing <= 0 || !isVisible())
+    return;
+  QWidget* top = window();
+  top->resize(top->width(), top->height() + missing);
+}
+
+void ContentView::presentPendingDialogs() {
+  if (m_workspace.showApplyConfirmation) {
+    const std::string message = applyConfirmationMessage(
+        m_workspace.selectedRating, static_cast<std::int64_t>(m_workspace.matchedRAWs.size()));
+    const bool apply =
+        m_presenter->confirmApply(this, tr("Apply Rating?"), QString::fromStdString(message));
+    m_workspace.showApplyConfirmation = false;
+    if (apply)
+      applyRating(m_workspace);
+    showWorkspace();
+  }
+  if (m_workspace.showResultAlert) {
+    m_presenter->showResult(this, tr("Quillmere"),
+                            QString::fromStdString(m_workspace.resultMessage));
+    m_workspace.showResultAlert = false;
+    showWorkspace();
+  }
+}
+
+QSize ContentView::sizeHint() const {
+  return {kWidth, std::max(kMinimumHeight, QWidget::sizeHint().height())};
+}
+
+QSize ContentView::minimumSizeHint() const {
+  return {kWidth, std::max(kMinimumHeight, QWidget::minimumSizeHint().height())};
+}
+
+void ContentView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), windowBackground(palette()));
+}
+
+void ContentView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange)
+    applyColours();
+}
+
+void ContentView::applyColours() {
+  // Containers that fill their background (the lists' scroll regions) take
+  // the window background, so the column reads as one surface.
+  const QColor background = windowBackground(palette());
+  if (palette().color(QPalette::Window) != background) {
+    QPalette withBackground = palette();
+    withBackground.setColor(QPalette::Window, background);
+    setPalette(withBackground);
+  }
+  const QPalette& current = palette();
+  setTextColour(m_title, primaryColor(current));
+  setTextColour(m_version, secondaryColor(current));
+  setTextColour(m_tagline, secondaryColor(current));
+}
+
+} // namespace quillmere

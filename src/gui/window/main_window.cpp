@@ -1,0 +1,62 @@
+#include "gui/window/main_window.h"
+
+#include "gui/window/content_view.h"
+#include "gui/window/dialog_presenter.h"
+#include "gui/window/quillmere_app.h"
+#include "gui/views/visual_vocabulary.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QMenuBar>
+
+namespace quillmere {
+
+MainWindow::MainWindow(std::unique_ptr<DialogPresenter> presenter) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  // An empty title: the desktop keeps its frame and controls, with no text.
+  setWindowTitle(QString());
+  m_contentView = new ContentView(std::move(presenter), this);
+  setCentralWidget(m_contentView);
+  addWindowCommands();
+
+  // The window's limits are the content's at all times: its fixed width, and a
+  // minimum height that grows (and pushes the window taller) as results appear.
+  layout()->setSizeConstraint(QLayout::SetMinimumSize);
+  setMaximumSize(ContentView::kWidth, QWIDGETSIZE_MAX);
+  paintMenuBarWithContentBackground();
+  resize(sizeHint());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange)
+    paintMenuBarWithContentBackground();
+}
+
+// The menu bar draws with the window colour; giving it the content's
+// background keeps one surface from the top edge down, in light and dark.
+void MainWindow::paintMenuBarWithContentBackground() {
+  const QColor background = windowBackground(palette());
+  if (palette().color(QPalette::Window) == background)
+    return;
+  QPalette withBackground = palette();
+  withBackground.setColor(QPalette::Window, background);
+  setPalette(withBackground);
+}
+
+void MainWindow::addWindowCommands() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  QAction* newWindow = file->addAction(tr("New Window"));
+  newWindow->setShortcut(QKeySequence::New);
+  connect(newWindow, &QAction::triggered, this, [] { QuillmereApp::openWindow(); });
+  QAction* closeWindow = file->addAction(tr("Close Window"));
+  closeWindow->setShortcut(QKeySequence::Close);
+  connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+  file->addSeparator();
+  QAction* quit = file->addAction(tr("Quit"));
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+}
+
+} // namespace quillmere

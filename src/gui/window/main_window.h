@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gui/window/dialog_presenter.h"
+
+#include <QMainWindow>
+#include <memory>
+
+namespace quillmere {
+
+class ContentView;
+
+/// One window of the application: a fresh ContentView and the usual window
+/// commands. Deletes itself, and with it its workspace, when closed. Exactly
+/// 560 wide; its height follows the content's minimum and may grow freely.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+public:
+  /// A null \p presenter shows the dialogs as message boxes.
+  explicit MainWindow(std::unique_ptr<DialogPresenter> presenter = nullptr);
+
+  [[nodiscard]] ContentView* contentView() const { return m_contentView; }
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void addWindowCommands();
+  void paintMenuBarWithContentBackground();
+
+  ContentView* m_contentView = nullptr;
+};
+
+} // namespace quillmere

@@ -1,0 +1,290 @@
+#include "core/platform/file_system.h"
+#include "core/platform/staged_file.h"
+#include "support/scoped_system_calls.h"
+#include "support/temp_folder.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillmere {
+namespace {
+
+using testing_support::ScopedSystemCalls;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+mode_t permissionsOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST(FileSystemTest, ReadsWholeFilesAndReportsTheSystemsError) {
+  TempFolder folder;
+  std::string big(300'000, 'x');
+  big[1] = '\0';
+  folder.write("big.xmp", big);
+  EXPECT_EQ(readFile(folder.url("big.xmp")), big);
+  folder.write("empty.xmp", "");
+  EXPECT_EQ(readFile(folder.url("empty.xmp")), "");
+
+  EXPECT_EQ(readFile(folder.url("missing.xmp")).error(),
+            (FileError{"POSIX", ENOENT, "No such file or directory"}));
+  fs::create_directory(folder.path() / "folder.xmp");
+  EXPECT_EQ(readFile(folder.url("folder.xmp")).error(),
+            (FileError{"POSIX", EISDIR, "Is a directory"}));
+}
+
+TEST(FileSystemTest, ExistenceFollowsLinksAndCountsFolders) {
+  TempFolder folder;
+  folder.write("file.xmp", "x");
+  fs::create_directory(folder.path() / "folder.xmp");
+  fs::create_symlink("file.xmp", folder.path() / "link.xmp");
+  fs::create_symlink("nowhere.xmp", folder.path() / "dangling.xmp");
+
+  EXPECT_TRUE(fileExists(folder.url("file.xmp")));
+  EXPECT_TRUE(fileExists(folder.url("folder.xmp")));
+  EXPECT_TRUE(fileExists(folder.url("link.xmp")));
+  EXPECT_FALSE(fileExists(folder.url("dangling.xmp")));
+  EXPECT_FALSE(fileExists(folder.url("missing.xmp")));
+  EXPECT_TRUE(isDanglingLink(folder.url("dangling.xmp")));
+  EXPECT_FALSE(isDanglingLink(folder.url("link.xmp")));
+  EXPECT_EQ(fileIdentity(folder.url("link.xmp")), fileIdentity(folder.url("file.xmp")));
+}
+
+TEST(FileSystemTest, ReplaceKeepsPermissionBitsAndLeavesNoTemporary) {
+  TempFolder folder;
+  folder.write("A.xmp", "old");
+  fs::permissions(folder.path() / "A.xmp", fs::perms(0640));
+
+  ASSERT_TRUE(replaceFileAtomically(folder.url("A.xmp"), "new content"));
+  EXPECT_EQ(folder.read("A.xmp"), "new content");
+  EXPECT_EQ(permissionsOf(folder.path() / "A.xmp"), 0640u);
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+}
+
+// A link to a sidecar (say, one kept in a shared folder) must stay a link; the
+// file it leads to takes the new content, and its temporary lies beside it.
+TEST(FileSystemTest, ReplaceThroughLinkWritesTheLinkedFile) {
+  TempFolder folder;
+  folder.write("store/real.xmp", "old");
+  fs::create_directory(folder.path() / "raws");
+  fs::create_symlink("../store/real.xmp", folder.path() / "raws/A.xmp");
+
+  ASSERT_TRUE(replaceFileAtomically(folder.url("raws/A.xmp"), "new"));
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "raws/A.xmp"));
+  EXPECT_EQ(folder.read("store/real.xmp"), "new");
+  EXPECT_EQ(folder.names("raws"), (std::set<std::string>{"A.xmp"}));
+  EXPECT_EQ(folder.names("store"), (std::set<std::string>{"real.xmp"}));
+}
+
+TEST(FileSystemTest, CreateNeverReplacesAnything) {
+  TempFolder folder;
+  folder.write("file.xmp", "keep");
+  fs::create_directory(folder.path() / "folder.xmp");
+  fs::create_symlink("nowhere.xmp", folder.path() / "dangling.xmp");
+  const auto before = folder.names();
+
+  for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
+              (FileError{"POSIX", EEXIST, "File exists"}));
+  }
+  EXPECT_EQ(folder.read("file.xmp"), "keep");
+  EXPECT_FALSE(fs::exists(folder.path() / "nowhere.xmp"));
+  EXPECT_EQ(folder.names(), before);
+
+  ASSERT_TRUE(createFileExclusively(folder.url("new.xmp"), "fresh"));
+  EXPECT_EQ(folder.read("new.xmp"), "fresh");
+}
+
+TEST(FileSystemTest, CreateFallsBackToLinkWhereNoReplaceRenameIsMissing) {
+  TempFolder folder;
+  folder.write("taken.xmp", "keep");
+  ScopedSystemCalls calls;
+  calls->renameNoReplace = [](const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+  };
+
+  ASSERT_TRUE(createFileExclusively(folder.url("new.xmp"), "fresh"));
+  EXPECT_EQ(folder.read("new.xmp"), "fresh");
+  EXPECT_EQ(createFileExclusively(folder.url("taken.xmp"), "new").error().code, EEXIST);
+  EXPECT_EQ(folder.read("taken.xmp"), "keep");
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"new.xmp", "taken.xmp"}));
+}
+
+struct Fault {
+  const char* name;
+  void (*inject)(SystemCalls&);
+};
+
+constexpr int kInjected = EIO;
+
+const Fault kFaults[] = {
+    {"write",
+     [](SystemCalls& c) {
+       c.write = [](int, const void*, std::size_t) -> ssize_t {
+         errno = kInjected;
+         return -1;
+       };
+     }},
+    {"fsync",
+     [](SystemCalls& c) {
+       c.fsync = [](int) {
+         errno = kInjected;
+         return -1;
+       };
+     }},
+    {"close",
+     [](SystemCalls& c) {
+       c.close = [](int fd) {
+         ::close(fd);
+         errno = kInjected;
+         return -1;
+       };
+     }},
+    {"rename",
+     [](SystemCalls& c) {
+       c.rename = [](const char*, const char*) {
+         errno = kInjected;
+         return -1;
+       };
+       c.renameNoReplace = [](const char*, const char*) {
+         errno = kInjected;
+         return -1;
+       };
+     }},
+    {"open",
+     [](SystemCalls& c) {
+       c.open = [](const char*, int, mode_t) {
+         errno = kInjected;
+         return -1;
+       };
+     }},
+};
+
+class FileSystemFaultTest : public testing::TestWithParam<Fault> {};
+
+TEST_P(FileSystemFaultTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
+  TempFolder folder;
+  folder.write("A.xmp", "old");
+  {
+    ScopedSystemCalls calls;
+    GetParam().inject(systemCalls());
+    EXPECT_EQ(replaceFileAtomically(folder.url("A.xmp"), "new").error(),
+              (FileError{"POSIX", kInjected, "Input/output error"}));
+  }
+  EXPECT_EQ(folder.read("A.xmp"), "old");
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+}
+
+TEST_P(FileSystemFaultTest, FailedCreateLeavesNothing) {
+  TempFolder folder;
+  {
+    ScopedSystemCalls calls;
+    GetParam().inject(systemCalls());
+    EXPECT_EQ(createFileExclusively(folder.url("A.xmp"), "new").error().code, kInjected);
+  }
+  EXPECT_TRUE(folder.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FileSystemFaultTest, testing::ValuesIn(kFaults),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Root may write anywhere, so the refusal is shown as an unprivileged user.
+TEST(FileSystemTest, ReadOnlyFolderRefusesBothWritesAsUnprivilegedUser) {
+  TempFolder folder;
+  folder.write("ro/A.xmp", "old");
+  fs::permissions(folder.path(), fs::perms(0755));
+  fs::permissions(folder.path() / "ro", fs::perms(0555));
+  fs::permissions(folder.path() / "ro/A.xmp", fs::perms(0644));
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(2);
+    // The refusal must come from the folder, not from a path this user cannot reach.
+    if (readFile(folder.url("ro/A.xmp")) != "old")
+      ::_exit(3);
+    const auto replaced = replaceFileAtomically(folder.url("ro/A.xmp"), "new");
+    const auto created = createFileExclusively(folder.url("ro/B.xmp"), "new");
+    const bool refused =
+        !replaced && replaced.error().code == EACCES && !created && created.error().code == EACCES;
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "the temporary folder is out of an unprivileged user's reach";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(folder.read("ro/A.xmp"), "old");
+  EXPECT_EQ(folder.names("ro"), (std::set<std::string>{"A.xmp"}));
+}
+
+TEST(StagedFileTest, RecognisesOnlyItsOwnTemporaries) {
+  TempFolder folder;
+  auto staged = StagedFile::write(folder.url("IMG_1.xmp"), "x", StagedFile::Placement::CreateOnly,
+                                  StagedFile::Durability::Deferred);
+  ASSERT_TRUE(staged);
+  EXPECT_TRUE(isStagedFileName(staged->temporary().lastPathComponent()));
+  EXPECT_TRUE(isStagedFileName(".IMG_1.xmp.quillmere-aZ09xY.tmp"));
+  for (const char* name : {"IMG_1.xmp", ".IMG_1.xmp.quillmere-aZ09x.tmp",
+                           ".IMG_1.xmp.quillmere-aZ-9xY.tmp", "IMG_1.xmp.quillmere-aZ09xY.tmp",
+                           ".quillmere-aZ09xY.tmp", ".IMG_1.xmp.quillmere-aZ09xY.tmp~"})
+    EXPECT_FALSE(isStagedFileName(name)) << name;
+}
+
+TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
+  TempFolder folder;
+  const char* old = ".A.xmp.quillmere-AAAAAA.tmp";
+  const char* fresh = ".B.xmp.quillmere-BBBBBB.tmp";
+  const char* foreign = ".A.xmp.other-AAAAAA.tmp";
+  for (const char* name : {old, fresh, foreign, "A.xmp"})
+    folder.write(name, "x");
+  fs::create_directory(folder.path() / ".D.xmp.quillmere-DDDDDD.tmp");
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(3);
+  for (const char* name : {old, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"})
+    fs::last_write_time(folder.path() / name, longAgo);
+
+  removeStagedFilesOlderThan(folder.url(), std::chrono::hours(1));
+  EXPECT_EQ(folder.names(),
+            (std::set<std::string>{fresh, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"}));
+}
+
+// A run killed a moment ago leaves fresh temporaries; the next run must not
+// wait an hour to clear them, yet must keep its hands off a live run's.
+TEST(StagedFileTest, RemovesFreshLeftoversOnlyWhenNoRunClaimsTheFolder) {
+  TempFolder folder;
+  const char* leftover = ".A.xmp.quillmere-AAAAAA.tmp";
+  const auto refill = [&] {
+    folder.write(leftover, "x");
+    folder.write("A.xmp", "old");
+  };
+
+  refill();
+  {
+    const FolderClaim liveRun(folder.url());
+    removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{leftover, "A.xmp"}));
+  }
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+
+  refill();
+  fs::last_write_time(folder.path() / leftover,
+                      fs::file_time_type::clock::now() - std::chrono::hours(3));
+  const FolderClaim liveRun(folder.url());
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+}
+
+} // namespace
+} // namespace quillmere

@@ -1,0 +1,148 @@
+#include "core/sidecar/new_sidecar_document.h"
+#include "core/sidecar/write_rating.h"
+#include "support/scoped_system_calls.h"
+#include "support/temp_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace quillmere {
+namespace {
+
+using testing_support::ScopedSystemCalls;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+const SidecarError kRatingError{"Quillmere", 3, "Choose a rating from 1 to 5."};
+
+std::string golden() {
+  std::ifstream in(fs::path(QUILLMERE_TEST_DATA_DIR) / "sidecar/new-sidecar-rating-4.xmp",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(NewSidecarDocumentTest, MatchesTheGoldenDocumentForEveryRating) {
+  const std::string expected = golden();
+  ASSERT_EQ(expected.size(), 333u);
+  EXPECT_EQ(newSidecarDocument(4), expected);
+  for (int rating = 1; rating <= 5; ++rating) {
+    std::string withDigit = expected;
+    withDigit[withDigit.find("xmp:Rating=\"4\"") + 12] = static_cast<char>('0' + rating);
+    EXPECT_EQ(newSidecarDocument(rating), withDigit);
+  }
+}
+
+struct LocationCase {
+  const char* raw;
+  const char* sidecar;
+};
+
+class SidecarLocationTest : public testing::TestWithParam<LocationCase> {};
+
+TEST_P(SidecarLocationTest, NewSidecarLiesBesideTheRawFile) {
+  TempFolder folder;
+  folder.write(GetParam().raw, "raw");
+  ASSERT_EQ(writeRating(4, folder.url(GetParam().raw)), true);
+  EXPECT_EQ(folder.names(), (std::set<std::string>{GetParam().raw, GetParam().sidecar}));
+  EXPECT_EQ(folder.read(GetParam().sidecar), golden());
+  EXPECT_EQ(folder.read(GetParam().raw), "raw");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SidecarLocationTest,
+                         testing::Values(LocationCase{"IMG_0412.CR2", "IMG_0412.xmp"},
+                                         LocationCase{"trip.day2.NEF", "trip.day2.xmp"},
+                                         LocationCase{"DSC01234.arw", "DSC01234.xmp"},
+                                         LocationCase{"P1.RW2", "P1.xmp"}),
+                         [](const auto& test) {
+                           std::string name = test.param.raw;
+                           std::ranges::replace(name, '.', '_');
+                           return name;
+                         });
+
+TEST(WriteRatingTest, RatingOutsideOneToFiveTouchesNothing) {
+  TempFolder folder;
+  folder.write("new.CR2", "raw");
+  folder.write("old.CR2", "raw");
+  folder.write("old.xmp", newSidecarDocument(1));
+  const auto before = folder.names();
+  for (const std::int64_t rating : {std::int64_t{0}, std::int64_t{6}, std::int64_t{-1},
+                                    std::numeric_limits<std::int64_t>::min()}) {
+    SCOPED_TRACE(rating);
+    EXPECT_EQ(writeRating(rating, folder.url("new.CR2")).error(), kRatingError);
+    EXPECT_EQ(writeRating(rating, folder.url("old.CR2")).error(), kRatingError);
+  }
+  EXPECT_EQ(folder.names(), before);
+  EXPECT_EQ(folder.read("old.xmp"), newSidecarDocument(1));
+}
+
+TEST(WriteRatingTest, RawFilesDifferingOnlyInExtensionShareOneSidecar) {
+  TempFolder folder;
+  EXPECT_EQ(writeRating(3, folder.url("A.CR2")), true);
+  EXPECT_EQ(writeRating(3, folder.url("A.DNG")), false);
+  EXPECT_EQ(folder.read("A.xmp"), newSidecarDocument(3));
+  EXPECT_EQ(writeRating(5, folder.url("A.DNG")), true);
+  EXPECT_EQ(folder.read("A.xmp"), newSidecarDocument(5));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+}
+
+TEST(WriteRatingTest, FolderAtSidecarPathFailsWithTheReadError) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / "A.xmp");
+  EXPECT_EQ(writeRating(3, folder.url("A.CR2")).error(),
+            (SidecarError{"POSIX", EISDIR, "Is a directory"}));
+  EXPECT_TRUE(fs::is_directory(folder.path() / "A.xmp"));
+  EXPECT_TRUE(fs::is_empty(folder.path() / "A.xmp"));
+}
+
+TEST(WriteRatingTest, LinkedSidecarUpdatesItsFileAndStaysALink) {
+  TempFolder folder;
+  folder.write("store/shared.xmp", newSidecarDocument(2));
+  fs::create_directory(folder.path() / "raws");
+  fs::create_symlink("../store/shared.xmp", folder.path() / "raws/A.xmp");
+
+  EXPECT_EQ(writeRating(4, folder.url("raws/A.CR2")), true);
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "raws/A.xmp"));
+  EXPECT_EQ(folder.read("store/shared.xmp"), newSidecarDocument(4));
+  EXPECT_EQ(folder.names("store"), (std::set<std::string>{"shared.xmp"}));
+}
+
+// A link that leads nowhere is still something at the sidecar's path: the new
+// sidecar is not written through it, nor over it.
+TEST(WriteRatingTest, DanglingLinkAtSidecarPathIsNeverWrittenOver) {
+  TempFolder folder;
+  fs::create_symlink("elsewhere.xmp", folder.path() / "A.xmp");
+  EXPECT_EQ(writeRating(4, folder.url("A.CR2")).error().code, EEXIST);
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "A.xmp"));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
+}
+
+TEST(WriteRatingTest, RefusedDocumentStaysAsItWas) {
+  TempFolder folder;
+  const std::string document = "<!DOCTYPE x>" + newSidecarDocument(1);
+  folder.write("A.xmp", document);
+  EXPECT_EQ(writeRating(5, folder.url("A.CR2")).error(),
+            (SidecarError{"Quillmere", 1, "This XMP document cannot be safely updated."}));
+  EXPECT_EQ(folder.read("A.xmp"), document);
+}
+
+TEST(WriteRatingTest, FailedWritesLeaveOldSidecarsAndNoTemporary) {
+  TempFolder folder;
+  folder.write("old.xmp", newSidecarDocument(1));
+  ScopedSystemCalls calls;
+  calls->fsync = [](int) {
+    errno = ENOSPC;
+    return -1;
+  };
+  const SidecarError full{"POSIX", ENOSPC, "No space left on device"};
+  EXPECT_EQ(writeRating(5, folder.url("old.CR2")).error(), full);
+  EXPECT_EQ(writeRating(5, folder.url("new.CR2")).error(), full);
+  EXPECT_EQ(folder.read("old.xmp"), newSidecarDocument(1));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"old.xmp"}));
+}
+
+} // namespace
+} // namespace quillmere

@@ -1,0 +1,245 @@
+#include "core/sidecar/new_sidecar_document.h"
+#include "core/sidecar/write_rating.h"
+#include "core/sidecar/write_ratings.h"
+#include "support/scoped_system_calls.h"
+#include "support/temp_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/resource.h>
+
+namespace quillmere {
+namespace {
+
+using testing_support::ScopedSystemCalls;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+// Every kind of file a run meets, with files that share one sidecar under one
+// name or another (alias is a link to the folder store): the batched run has
+// to see each earlier file's result.
+const std::vector<std::string> kRaws = {
+    "new/N1.CR2",  "new/N2.NEF",  "low.CR2",     "high.CR2",    "doctype.CR2", "folder.CR2",
+    "A.CR2",       "A.DNG",       "B.CR2",       "B.NEF",       "B.ARW",       "raws/L.CR2",
+    "store/S.CR2", "raws/D.CR2",  "raws/C.CR2",  "gone/X.CR2",  "new/N3.CR2",  "new/N1.DNG",
+    "store/T.CR2", "alias/T.CR2", "store/N.CR2", "alias/N.CR2",
+};
+
+void populate(const TempFolder& folder) {
+  fs::create_directories(folder.path() / "new");
+  fs::create_directories(folder.path() / "raws");
+  folder.write("low.xmp", newSidecarDocument(1));
+  folder.write("high.xmp", newSidecarDocument(5));
+  folder.write("doctype.xmp", "<!DOCTYPE x>" + newSidecarDocument(1));
+  fs::create_directories(folder.path() / "folder.xmp");
+  folder.write("B.xmp", newSidecarDocument(1));
+  folder.write("store/S.xmp", newSidecarDocument(1));
+  fs::create_symlink("../store/S.xmp", folder.path() / "raws/L.xmp");
+  fs::create_symlink("D.xmp", folder.path() / "raws/C.xmp");
+  folder.write("store/T.xmp", newSidecarDocument(1));
+  fs::create_directory_symlink("store", folder.path() / "alias");
+}
+
+std::vector<FileURL> rawFiles(const TempFolder& folder) {
+  std::vector<FileURL> files;
+  for (const auto& raw : kRaws)
+    files.push_back(folder.url(raw));
+  return files;
+}
+
+// Names, kinds and contents of everything under the folder, leftovers included.
+std::map<std::string, std::string> snapshot(const TempFolder& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+    const auto name = fs::relative(entry.path(), folder.path()).string();
+    if (entry.is_symlink())
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      entries[name] = "folder";
+    else
+      entries[name] = folder.read(name);
+  }
+  return entries;
+}
+
+std::vector<RatingResult> batched(std::int64_t rating, const std::vector<FileURL>& files,
+                                  std::size_t batchSize = kRatingBatchSize) {
+  std::vector<RatingResult> results;
+  writeRatings(
+      rating, files,
+      [&](std::size_t index, const RatingResult& result) {
+        EXPECT_EQ(index, results.size());
+        results.push_back(result);
+      },
+      batchSize);
+  return results;
+}
+
+std::vector<RatingResult> oneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
+  std::vector<RatingResult> results;
+  for (const auto& file : files)
+    results.push_back(writeRating(rating, file));
+  return results;
+}
+
+class WriteRatingsTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
+  TempFolder sequential;
+  TempFolder batch;
+  populate(sequential);
+  populate(batch);
+  for (const std::int64_t rating : {3, 3, 4, 0}) {
+    SCOPED_TRACE(rating);
+    const auto expected = oneByOne(rating, rawFiles(sequential));
+    EXPECT_EQ(batched(rating, rawFiles(batch), GetParam()), expected);
+    EXPECT_EQ(snapshot(batch), snapshot(sequential));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchSizes, WriteRatingsTest, testing::Values(1, 2, 5, kRatingBatchSize));
+
+TEST(WriteRatingsFaultTest, EveryTemporaryIsOnDiskBeforeAnyRename) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  TempFolder folder;
+  populate(folder);
+  ScopedSystemCalls scope;
+  scope->syncfs = [](int fd) {
+    calls.push_back("syncfs");
+    return ::syncfs(fd);
+  };
+  scope->rename = [](const char* from, const char* to) {
+    calls.push_back("rename");
+    return ::rename(from, to);
+  };
+  scope->renameNoReplace = [](const char* from, const char* to) {
+    calls.push_back("rename");
+    return realSystemCalls().renameNoReplace(from, to);
+  };
+  static_cast<void>(batched(3, rawFiles(folder)));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "syncfs");
+}
+
+TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
+  TempFolder sequential;
+  TempFolder batch;
+  populate(sequential);
+  populate(batch);
+  const auto expected = oneByOne(3, rawFiles(sequential));
+  ScopedSystemCalls calls;
+  calls->syncfs = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(batched(3, rawFiles(batch)), expected);
+  EXPECT_EQ(snapshot(batch), snapshot(sequential));
+}
+
+TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
+  using Inject = void (*)(SystemCalls&);
+  const Inject faults[] = {
+      [](SystemCalls& c) {
+        c.syncfs = [](int) {
+          errno = EIO;
+          return -1;
+        };
+        c.fsync = [](int) {
+          errno = EIO;
+          return -1;
+        };
+      },
+      [](SystemCalls& c) {
+        c.rename = [](const char*, const char*) {
+          errno = EIO;
+          return -1;
+        };
+        c.renameNoReplace = [](const char*, const char*) {
+          errno = EIO;
+          return -1;
+        };
+      },
+      [](SystemCalls& c) {
+        c.write = [](int, const void*, std::size_t) -> ssize_t {
+          errno = EIO;
+          return -1;
+        };
+      },
+  };
+  for (const Inject inject : faults) {
+    TempFolder folder;
+    populate(folder);
+    const auto before = snapshot(folder);
+    std::vector<RatingResult> results;
+    {
+      ScopedSystemCalls calls;
+      inject(systemCalls());
+      results = batched(3, rawFiles(folder));
+    }
+    EXPECT_EQ(snapshot(folder), before);
+    const auto written = std::ranges::count_if(
+        results, [](const RatingResult& r) { return !r && r.error().code == EIO; });
+    // Everything that would have been written failed with the injected error,
+    // except the second name of each shared sidecar, which then found none.
+    EXPECT_GE(written, 8);
+    EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
+  }
+}
+
+TEST(WriteRatingsTest, RemovesOldLeftoversOnlyWhereItWrites) {
+  TempFolder folder;
+  const char* leftover = ".A.xmp.quillmere-Ab3dE9.tmp";
+  folder.write(std::string("raws/") + leftover, "half");
+  folder.write(std::string("untouched/") + leftover, "half");
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::last_write_time(folder.path() / "raws" / leftover, longAgo);
+  fs::last_write_time(folder.path() / "untouched" / leftover, longAgo);
+
+  EXPECT_EQ(batched(2, {folder.url("raws/A.CR2")}), std::vector<RatingResult>{true});
+  EXPECT_EQ(folder.names("raws"), (std::set<std::string>{"A.xmp"}));
+  EXPECT_EQ(folder.names("untouched"), (std::set<std::string>{leftover}));
+}
+
+// A run killed a moment ago leaves fresh temporaries: the next run clears them
+// from the folders it writes to, and never its own, batch after batch.
+TEST(WriteRatingsTest, RemovesFreshLeftoversOfAKilledRunButNotItsOwnTemporaries) {
+  TempFolder folder;
+  const char* leftover = ".A.xmp.quillmere-Ab3dE9.tmp";
+  folder.write(std::string("raws/") + leftover, "half");
+  std::vector<FileURL> raws;
+  std::set<std::string> sidecars;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    raws.push_back(folder.url(std::string("raws/") + name + ".CR2"));
+    sidecars.insert(std::string(name) + ".xmp");
+  }
+
+  EXPECT_EQ(batched(2, raws), std::vector<RatingResult>(raws.size(), true));
+  EXPECT_EQ(folder.names("raws"), sidecars);
+}
+
+// Each folder written to in a batch holds a descriptor until the batch is
+// committed; a batch spread over many folders must not starve the temporaries.
+TEST(WriteRatingsTest, ABatchOverManyFoldersStaysWithinFewDescriptors) {
+  TempFolder folder;
+  std::vector<FileURL> raws;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "shoot" + std::to_string(i);
+    fs::create_directories(folder.path() / name);
+    raws.push_back(folder.url(name + "/A.CR2"));
+  }
+  rlimit original{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit lowered = original;
+  lowered.rlim_cur = 128;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const auto results = batched(2, raws);
+  ::setrlimit(RLIMIT_NOFILE, &original);
+  EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
+}
+
+} // namespace
+} // namespace quillmere

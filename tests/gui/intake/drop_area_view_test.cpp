@@ -1,0 +1,352 @@
+#include "core/intake/counting_intake_platform.h"
+#include "gui/intake/drop_area_box.h"
+#include "gui/intake/drop_area_view.h"
+#include "gui/views/elided_line.h"
+#include "gui/views/folder_icon.h"
+#include "gui/views/visual_vocabulary.h"
+#include "gui/widget_test_support.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+constexpr int kWidth = 480;
+
+// One drop area in a window, with a real folder tree to drop and a panel
+// that answers what the test tells it to.
+struct Fixture {
+  Fixture() : view(new DropAreaView("Selects", "Drop your selects folder here")) {
+    QDir(folders.path()).mkpath("Shoot/Selects");
+    QDir(folders.path()).mkpath("Shoot/RAW");
+    std::ofstream(QFile::encodeName(filePath()).toStdString()) << "jpeg";
+    view->setOnFolderSelected([this](const FileURL& folder) {
+      chosen << QString::fromStdString(folder.path());
+      // The owner stores the folder and hands it back, as the window does.
+      view->setFolder(folder);
+    });
+    view->setFolderPanel([this] {
+      ++panelsShown;
+      return panelAnswer;
+    });
+    window = host(view, kWidth);
+  }
+
+  QString folderPath(const QString& name) const { return folders.filePath("Shoot/" + name); }
+  QString filePath() const { return folders.filePath("IMG_0001.jpg"); }
+  QUrl folderUrl(const QString& name) const { return QUrl::fromLocalFile(folderPath(name)); }
+  QPoint boxCentre() const { return view->box()->geometry().center(); }
+  QPoint headingPoint() const { return QPoint(4, 4); }
+
+  bool dropAt(QPoint at, const QList<QUrl>& urls) { return drop(window.get(), at, urls); }
+  void clickAt(QPoint at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at); }
+  QLabel* errorLine() const { return view->findChild<QLabel*>(); }
+
+  QTemporaryDir folders;
+  DropAreaView* view;
+  std::unique_ptr<QWidget> window;
+  QStringList chosen;
+  int panelsShown = 0;
+  std::optional<QUrl> panelAnswer;
+};
+
+// The grey of the box's top border, where the 1-pixel line lies over the faint fill.
+int borderGrey(const DropAreaView* view) {
+  const QImage image = seen(const_cast<DropAreaBox*>(view->box()));
+  return qGray(image.pixel(image.width() / 2, 0));
+}
+
+} // namespace
+
+class DropAreaViewTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void emptyAreaShowsExactlyThreeTextsInABoxAtLeast76High();
+  void droppingOneFolderPassesItOnAndShowsItsNameAndPath();
+  void refusedDropsShowTheirSentenceUnderTheUnchangedBox_data();
+  void refusedDropsShowTheirSentenceUnderTheUnchangedBox();
+  void folderAfterARefusalRemovesTheErrorLine();
+  void dragOfURLsHighlightsTheBorderAndFadesBack();
+  void dragOverTheHeadingCountsAsOverTheBox();
+  void clickAnywhereOpensThePanel_data();
+  void clickAnywhereOpensThePanel();
+  void cancelledPanelChangesNothing();
+  void pathsInTheHomeFolderStartWithTilde_data();
+  void pathsInTheHomeFolderStartWithTilde();
+  void longPathAndNameAreShortenedInTheMiddle();
+  void longErrorWrapsAndTheBoxKeepsItsSize();
+  void leavingTheScreenGivesBackTheGrant();
+  void paletteChangeRecoloursTheBorder();
+};
+
+void DropAreaViewTest::emptyAreaShowsExactlyThreeTextsInABoxAtLeast76High() {
+  Fixture f;
+  QCOMPARE(f.view->nameLineText(), QStringLiteral("Drop your selects folder here"));
+  QCOMPARE(f.view->pathLineText(), QStringLiteral("or click to choose"));
+  QCOMPARE(f.view->box()->nameLine()->displayedText(),
+           QStringLiteral("Drop your selects folder here"));
+  QCOMPARE(f.view->box()->pathLine()->tone(), ElidedLine::Tone::Secondary);
+  QVERIFY(!f.errorLine()->isVisible());
+  QVERIFY(!f.view->box()->folderIcon()->isFilled());
+  QCOMPARE(f.view->box()->height(), 76);
+  QCOMPARE(f.view->box()->width(), kWidth);
+  QCOMPARE(f.view->borderColor(), hairline(f.view->palette()));
+  // Faint fill under a hairline over white: 255 * 0.975 * 0.86.
+  QVERIFY(qAbs(borderGrey(f.view) - 214) <= 2);
+}
+
+void DropAreaViewTest::droppingOneFolderPassesItOnAndShowsItsNameAndPath() {
+  Fixture f;
+  QVERIFY(f.dropAt(f.boxCentre(), {f.folderUrl("Selects")}));
+  QCOMPARE(f.chosen, QStringList{f.folderPath("Selects")});
+  QCOMPARE(f.view->box()->nameLine()->displayedText(), QStringLiteral("Selects"));
+  QCOMPARE(f.view->pathLineText(), f.folderPath("Selects"));
+  QVERIFY(f.view->box()->folderIcon()->isFilled());
+  QVERIFY(!f.errorLine()->isVisible());
+  QVERIFY(!f.view->state().isTargeted);
+  // Without a sandbox no grant is held.
+  QVERIFY(!f.view->state().scopedFolder);
+}
+
+void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox_data() {
+  QTest::addColumn<QString>("what");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("two folders") << "two folders"
+                               << "Drop one folder at a time.";
+  QTest::newRow("a file") << "file"
+                          << "Please choose a folder, rather than a file or app.";
+  QTest::newRow("a web link") << "web"
+                              << "Please drop a folder from Finder.";
+  QTest::newRow("a vanished folder") << "vanished"
+                                     << "Please choose a folder, rather than a file or app.";
+}
+
+void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox() {
+  QFETCH(QString, what);
+  QFETCH(QString, message);
+  Fixture f;
+  QVERIFY(f.dropAt(f.boxCentre(), {f.folderUrl("RAW")}));
+  const QRect boxBefore = f.view->box()->geometry();
+
+  QList<QUrl> urls;
+  if (what == "two folders") {
+    urls = {f.folderUrl("Selects"), f.folderUrl("RAW")};
+  } else if (what == "file") {
+    urls = {QUrl::fromLocalFile(f.filePath())};
+  } else if (what == "web") {
+    urls = {QUrl("https://example.com/shoot/")};
+  } else {
+    urls = {f.folderUrl("Gone")};
+  }
+  QVERIFY(!f.dropAt(f.boxCentre(), urls));
+
+  QCOMPARE(f.chosen.size(), 1);
+  QVERIFY(f.errorLine()->isVisible());
+  QCOMPARE(f.errorLine()->text(), message);
+  QCOMPARE(f.errorLine()->palette().color(QPalette::WindowText), redColor());
+  QVERIFY(f.errorLine()->geometry().top() > boxBefore.bottom());
+  QCOMPARE(f.view->box()->nameLine()->displayedText(), QStringLiteral("RAW"));
+  QCOMPARE(f.view->pathLineText(), f.folderPath("RAW"));
+  QCOMPARE(f.view->box()->geometry(), boxBefore);
+}
+
+void DropAreaViewTest::folderAfterARefusalRemovesTheErrorLine() {
+  Fixture f;
+  QVERIFY(!f.dropAt(f.boxCentre(), {QUrl::fromLocalFile(f.filePath())}));
+  QVERIFY(f.errorLine()->isVisible());
+  QVERIFY(f.dropAt(f.boxCentre(), {f.folderUrl("Selects")}));
+  QVERIFY(!f.errorLine()->isVisible());
+  QCOMPARE(f.chosen.size(), 1);
+}
+
+void DropAreaViewTest::dragOfURLsHighlightsTheBorderAndFadesBack() {
+  Fixture f;
+  const QColor hair = hairline(f.view->palette());
+  const QColor primary = primaryColor(f.view->palette());
+
+  const auto text = std::make_unique<QMimeData>();
+  text->setText("not a location");
+  QVERIFY(!dragEnter(f.window.get(), f.boxCentre(), text.get()));
+  QVERIFY(!f.view->state().isTargeted);
+
+  const auto urls = urlData({f.folderUrl("Selects")});
+  QVERIFY(dragEnter(f.window.get(), f.boxCentre(), urls.get()));
+  QVERIFY(f.view->state().isTargeted);
+  // The colour fades in rather than jumping.
+  QVERIFY(f.view->borderColor() != primary);
+  QTRY_COMPARE_WITH_TIMEOUT(f.view->borderColor(), primary, 2000);
+  QVERIFY(borderGrey(f.view) <= 10);
+
+  dragLeave(f.window.get());
+  QVERIFY(!f.view->state().isTargeted);
+  QTRY_COMPARE_WITH_TIMEOUT(f.view->borderColor(), hair, 2000);
+  QVERIFY(qAbs(borderGrey(f.view) - 214) <= 2);
+  QVERIFY(f.chosen.isEmpty());
+}
+
+void DropAreaViewTest::dragOverTheHeadingCountsAsOverTheBox() {
+  Fixture f;
+  const auto urls = urlData({f.folderUrl("Selects")});
+  QVERIFY(dragEnter(f.window.get(), f.headingPoint(), urls.get()));
+  QVERIFY(f.view->state().isTargeted);
+  dragLeave(f.window.get());
+  QVERIFY(f.dropAt(f.headingPoint(), {f.folderUrl("Selects")}));
+  QCOMPARE(f.chosen.size(), 1);
+}
+
+void DropAreaViewTest::clickAnywhereOpensThePanel_data() {
+  QTest::addColumn<QString>("where");
+  QTest::newRow("heading") << "heading";
+  QTest::newRow("gap under the heading") << "gap";
+  QTest::newRow("box, on the glyph") << "glyph";
+  QTest::newRow("box, on the name") << "name";
+  QTest::newRow("error line") << "error";
+}
+
+void DropAreaViewTest::clickAnywhereOpensThePanel() {
+  QFETCH(QString, where);
+  Fixture f;
+  QVERIFY(!f.dropAt(f.boxCentre(), {}));
+  QVERIFY(f.errorLine()->isVisible());
+
+  const DropAreaBox* box = f.view->box();
+  QPoint at = f.headingPoint();
+  if (where == "gap") {
+    at = QPoint(200, box->geometry().top() - 3);
+  } else if (where == "glyph") {
+    at = box->mapTo(f.view, box->folderIcon()->geometry().center());
+  } else if (where == "name") {
+    at = box->mapTo(f.view, box->nameLine()->geometry().center());
+  } else if (where == "error") {
+    at = f.errorLine()->geometry().center();
+  }
+  f.panelAnswer = f.folderUrl("Selects");
+  f.clickAt(at);
+  QCOMPARE(f.panelsShown, 1);
+  QCOMPARE(f.chosen, QStringList{f.folderPath("Selects")});
+  QVERIFY(!f.errorLine()->isVisible());
+}
+
+void DropAreaViewTest::cancelledPanelChangesNothing() {
+  Fixture f;
+  QVERIFY(!f.dropAt(f.boxCentre(), {QUrl("https://example.com/")}));
+  f.clickAt(f.boxCentre());
+  QCOMPARE(f.panelsShown, 1);
+  QVERIFY(f.chosen.isEmpty());
+  QCOMPARE(f.errorLine()->text(), QStringLiteral("Please drop a folder from Finder."));
+  QVERIFY(f.errorLine()->isVisible());
+
+  // A file chosen in the panel is refused like a dropped file.
+  f.panelAnswer = QUrl::fromLocalFile(f.filePath());
+  f.clickAt(f.boxCentre());
+  QCOMPARE(f.errorLine()->text(),
+           QStringLiteral("Please choose a folder, rather than a file or app."));
+}
+
+void DropAreaViewTest::pathsInTheHomeFolderStartWithTilde_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("home");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("inside") << "/home/anna/Pictures/Shoot"
+                          << "/home/anna"
+                          << "~/Pictures/Shoot";
+  QTest::newRow("home itself") << "/home/anna"
+                               << "/home/anna"
+                               << "~";
+  QTest::newRow("elsewhere") << "/srv/photos"
+                             << "/home/anna"
+                             << "/srv/photos";
+  QTest::newRow("sibling with the same start") << "/home/annabel/x"
+                                               << "/home/anna"
+                                               << "/home/annabel/x";
+}
+
+void DropAreaViewTest::pathsInTheHomeFolderStartWithTilde() {
+  QFETCH(QString, path);
+  QFETCH(QString, home);
+  QFETCH(QString, shown);
+  QCOMPARE(abbreviatingWithTilde(path, home), shown);
+
+  // The view uses the running user's home folder.
+  Fixture f;
+  f.view->setFolder(FileURL::fromPath(QDir::homePath().toStdString()));
+  QCOMPARE(f.view->pathLineText(), QStringLiteral("~"));
+  f.view->setFolder(FileURL::fromPath((QDir::homePath() + "/Pictures/Shoot").toStdString()));
+  QCOMPARE(f.view->box()->pathLine()->displayedText(), QStringLiteral("~/Pictures/Shoot"));
+}
+
+void DropAreaViewTest::longPathAndNameAreShortenedInTheMiddle() {
+  Fixture f;
+  const QString name = "Hochzeit Anna und Benedikt in der Toskana zweite Kamera unbearbeitet";
+  const QString path = "/srv/archive/clients/2026/a very long folder name in the middle/" + name;
+  f.view->setFolder(FileURL::fromPath(path.toStdString()));
+  QCoreApplication::processEvents();
+  const QString shownPath = f.view->box()->pathLine()->displayedText();
+  QVERIFY(shownPath.contains(QChar(0x2026)));
+  QVERIFY(shownPath.startsWith("/srv/archive"));
+  QVERIFY(shownPath.endsWith("unbearbeitet"));
+  const QString shownName = f.view->box()->nameLine()->displayedText();
+  QVERIFY(shownName.contains(QChar(0x2026)));
+  QVERIFY(shownName.startsWith("Hochzeit"));
+  QVERIFY(shownName.endsWith("unbearbeitet"));
+}
+
+void DropAreaViewTest::longErrorWrapsAndTheBoxKeepsItsSize() {
+  Fixture f;
+  f.window->resize(240, 600);
+  QCoreApplication::processEvents();
+  QVERIFY(!f.dropAt(f.boxCentre(), {QUrl::fromLocalFile(f.filePath())}));
+  QCoreApplication::processEvents();
+  const int oneLine = QFontMetrics(detailFont()).lineSpacing();
+  QVERIFY2(f.errorLine()->height() >= 2 * oneLine - 1,
+           qPrintable(QString::number(f.errorLine()->height())));
+  QCOMPARE(f.view->box()->height(), 76);
+}
+
+void DropAreaViewTest::leavingTheScreenGivesBackTheGrant() {
+  Fixture f;
+  auto platform = std::make_unique<CountingIntakePlatform>();
+  CountingIntakePlatform* grants = platform.get();
+  grants->add(f.folderPath("Selects").toStdString(), CountingIntakePlatform::Kind::Folder);
+  f.view->setIntakePlatform(std::move(platform));
+
+  QVERIFY(f.dropAt(f.boxCentre(), {f.folderUrl("Selects")}));
+  QCOMPARE(grants->heldTotal(), 1);
+  f.window->hide();
+  QCOMPARE(grants->heldTotal(), 0);
+  QVERIFY(!f.view->state().scopedFolder);
+  QCOMPARE(grants->stopCalls, 1);
+
+  // An area destroyed while it holds a grant gives it back as well.
+  auto other = std::make_unique<DropAreaView>("RAW library", "Drop your RAW folder here");
+  auto otherPlatform = std::make_unique<CountingIntakePlatform>();
+  int stillHeld = 0;
+  otherPlatform->heldOutside = &stillHeld;
+  otherPlatform->add("/shoot/raw", CountingIntakePlatform::Kind::Folder);
+  other->setIntakePlatform(std::move(otherPlatform));
+  other->setFolderPanel([] { return QUrl::fromLocalFile("/shoot/raw"); });
+  other->show();
+  QTest::mouseClick(other.get(), Qt::LeftButton, {}, QPoint(4, 4));
+  QCOMPARE(stillHeld, 1);
+  other.reset();
+  QCOMPARE(stillHeld, 0);
+}
+
+void DropAreaViewTest::paletteChangeRecoloursTheBorder() {
+  Fixture f;
+  f.window->setPalette(darkPalette());
+  QCoreApplication::processEvents();
+  QCOMPARE(f.view->borderColor().rgb(), QColor(Qt::white).rgb());
+  // White hairline over white faint fill over the dark window: lighter than the window.
+  QVERIFY(borderGrey(f.view) > 45);
+}
+
+QTEST_MAIN(DropAreaViewTest)
+#include "drop_area_view_test.moc"

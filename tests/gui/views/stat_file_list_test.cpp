@@ -1,0 +1,166 @@
+#include "gui/views/elided_line.h"
+#include "gui/views/file_list.h"
+#include "gui/views/heading_label.h"
+#include "gui/views/stat.h"
+#include "gui/widget_test_support.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+QStringList rawNames(int count) {
+  QStringList names;
+  for (int i = 1; i <= count; ++i) {
+    names << QStringLiteral("IMG_%1.CR3").arg(i, 4, 10, QLatin1Char('0'));
+  }
+  return names;
+}
+
+int inkOf(QWidget* widget) {
+  return darkestGrey(seen(widget), widget->rect());
+}
+
+} // namespace
+
+class StatFileListTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void statWritesTheCountInDecimalWithoutGrouping_data();
+  void statWritesTheCountInDecimalWithoutGrouping();
+  void statsWithDifferentCountsKeepDigitsEqualWidth();
+  void statStacksCountOverLabelAndDimsBothWhenMuted();
+  void emptyFileListShowsHeadingAndAnEmptyRegion();
+  void longFileListScrollsInsideAtMost140PixelsUnderAFixedHeading();
+  void longNameIsShortenedInTheMiddle();
+  void mutedFileListDimsHeadingAndRows();
+};
+
+void StatFileListTest::statWritesTheCountInDecimalWithoutGrouping_data() {
+  QTest::addColumn<qint64>("value");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("zero") << qint64(0) << "0";
+  QTest::newRow("five digits") << qint64(12345) << "12345";
+  QTest::newRow("million") << qint64(1000000) << "1000000";
+  QTest::newRow("negative") << qint64(-42) << "-42";
+}
+
+void StatFileListTest::statWritesTheCountInDecimalWithoutGrouping() {
+  QFETCH(qint64, value);
+  QFETCH(QString, shown);
+  Stat stat(value, "Matched", false);
+  QCOMPARE(stat.valueText(), shown);
+  QCOMPARE(stat.labelText(), QStringLiteral("MATCHED"));
+}
+
+void StatFileListTest::statsWithDifferentCountsKeepDigitsEqualWidth() {
+  Stat ones(11111, "Matched", false);
+  Stat eights(88888, "Not found", true);
+  Stat mixed(12345, "Matched", false);
+  QCOMPARE(ones.valueView()->sizeHint().width(), eights.valueView()->sizeHint().width());
+  QCOMPARE(ones.valueView()->sizeHint().width(), mixed.valueView()->sizeHint().width());
+  QVERIFY(Stat(1, "x", false).valueView()->sizeHint().width() <
+          Stat(11, "x", false).valueView()->sizeHint().width());
+}
+
+void StatFileListTest::statStacksCountOverLabelAndDimsBothWhenMuted() {
+  auto* matched = new Stat(12, "Matched", false);
+  auto* notFound = new Stat(3, "Not found", true);
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->addWidget(matched, 0, Qt::AlignTop);
+  layout->addWidget(notFound, 0, Qt::AlignTop);
+  layout->addStretch();
+  const auto window = host(row, 480);
+
+  const QWidget* value = matched->valueView();
+  const auto* label = matched->findChild<HeadingLabel*>();
+  QCOMPARE(label->geometry().top() - value->geometry().bottom() - 1, 2);
+  QCOMPARE(value->geometry().left(), label->geometry().left());
+  // Thin 40-pixel digits reach well above a 10-pixel heading's height.
+  QVERIFY(value->height() >= 40);
+
+  QVERIFY(inkOf(const_cast<QWidget*>(value)) < 80);
+  QVERIFY(inkOf(const_cast<HeadingLabel*>(label)) < 80);
+  const int mutedCount = inkOf(const_cast<StatValue*>(notFound->valueView()));
+  const int mutedLabel = inkOf(notFound->findChild<HeadingLabel*>());
+  QVERIFY2(mutedCount > 90, qPrintable(QString::number(mutedCount)));
+  QVERIFY2(mutedLabel > 90, qPrintable(QString::number(mutedLabel)));
+}
+
+void StatFileListTest::emptyFileListShowsHeadingAndAnEmptyRegion() {
+  auto* list = new FileList("Matched RAWs", {}, false);
+  const auto window = host(list, 224);
+  QCOMPARE(list->heading()->displayedText(), QStringLiteral("MATCHED RAWS"));
+  QVERIFY(list->rows().isEmpty());
+  QVERIFY(list->scrollArea()->isVisible());
+  // No placeholder: below the heading only the window shows.
+  const QRect region(list->scrollArea()->mapTo(list, QPoint(0, 0)), list->scrollArea()->size());
+  QCOMPARE(darkestGrey(seen(list), region), 255);
+}
+
+void StatFileListTest::longFileListScrollsInsideAtMost140PixelsUnderAFixedHeading() {
+  const QStringList names = rawNames(40);
+  auto* list = new FileList("Matched RAWs", names, false);
+  const auto window = host(list, 224);
+
+  QCOMPARE(list->scrollArea()->height(), 140);
+  QCOMPARE(list->scrollArea()->geometry().top() - list->heading()->geometry().bottom() - 1, 6);
+  QList<ElidedLine*> rows = list->rows();
+  QCOMPARE(rows.size(), names.size());
+  for (int i = 0; i < rows.size(); ++i) {
+    QCOMPARE(rows[i]->text(), names[i]);
+  }
+  QCOMPARE(rows[1]->geometry().top() - rows[0]->geometry().bottom() - 1, 6);
+
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  QVERIFY(bar->isVisible());
+  QVERIFY(bar->maximum() > 0);
+  const QRect headingBefore = list->heading()->geometry();
+  bar->setValue(bar->maximum());
+  QCoreApplication::processEvents();
+  QCOMPARE(list->heading()->geometry(), headingBefore);
+  const QWidget* viewport = list->scrollArea()->viewport();
+  const QRect lastRow(rows.last()->mapTo(viewport, QPoint(0, 0)), rows.last()->size());
+  QVERIFY(viewport->rect().contains(lastRow));
+}
+
+void StatFileListTest::longNameIsShortenedInTheMiddle() {
+  const QString longName =
+      "A_very_long_file_name_from_the_wedding_in_the_vineyard_second_shooter_B_0001.CR3";
+  auto* list = new FileList("Matched RAWs", {"IMG_0001.CR3", longName}, false);
+  const auto window = host(list, 224);
+  const QList<ElidedLine*> rows = list->rows();
+  QCOMPARE(rows[0]->displayedText(), QStringLiteral("IMG_0001.CR3"));
+  const QString shown = rows[1]->displayedText();
+  QVERIFY(shown.contains(QChar(0x2026)));
+  QVERIFY(shown.startsWith("A_very"));
+  QVERIFY(shown.endsWith("0001.CR3"));
+  QVERIFY(rows[1]->width() <= 224);
+}
+
+void StatFileListTest::mutedFileListDimsHeadingAndRows() {
+  auto* plain = new FileList("Matched RAWs", {"IMG_0001.CR3"}, false);
+  auto* muted = new FileList("Not found", {"IMG_0002-Edit.jpg"}, true);
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setSpacing(32);
+  layout->addWidget(plain, 0, Qt::AlignTop);
+  layout->addWidget(muted, 0, Qt::AlignTop);
+  const auto window = host(row, 480);
+
+  QVERIFY(muted->heading()->isMuted());
+  QCOMPARE(muted->rows().front()->tone(), ElidedLine::Tone::Secondary);
+  QVERIFY(inkOf(plain->rows().front()) < 80);
+  QVERIFY(inkOf(muted->rows().front()) > 90);
+  QVERIFY(inkOf(const_cast<HeadingLabel*>(muted->heading())) > 90);
+}
+
+QTEST_MAIN(StatFileListTest)
+#include "stat_file_list_test.moc"

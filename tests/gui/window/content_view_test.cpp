@@ -1,0 +1,295 @@
+#include "gui/window/content_view.h"
+#include "window_driver.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+QString sidecarText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class ContentViewTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void init();
+  void cleanup();
+
+  void fullWorkflowRatesAndReportsAlreadyRated();
+  void cancelLeavesWindowAndDiskAsTheyWere();
+  void freshWindowOffersOnlyTheFolders();
+  void matchButtonNeedsBothFolders();
+  void resultsSectionFollowsMatch_data();
+  void resultsSectionFollowsMatch();
+  void folderChangeClearsResultsAndKeepsRating();
+  void starButtonsFillUpToChosenRating();
+  void matchAgainSeesNewFiles();
+  void applyCountsEachRawOnce();
+  void refusedDropLeavesWorkspaceAlone();
+
+private:
+  QString path(const QString& relative) const { return m_dir->filePath(relative); }
+  void openView();
+  void dropBothAndMatch();
+
+  std::unique_ptr<QTemporaryDir> m_dir;
+  std::shared_ptr<DialogLog> m_log;
+  std::unique_ptr<ContentView> m_view;
+};
+
+void ContentViewTest::init() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_dir->isValid());
+  QVERIFY(QDir().mkpath(path("Selects")));
+  QVERIFY(QDir().mkpath(path("RAW")));
+  m_log = std::make_shared<DialogLog>();
+}
+
+void ContentViewTest::cleanup() {
+  m_view.reset();
+  m_dir.reset();
+}
+
+void ContentViewTest::openView() {
+  m_view = std::make_unique<ContentView>(std::make_unique<RecordingPresenter>(m_log));
+  m_view->resize(m_view->sizeHint());
+  m_view->show();
+  QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void ContentViewTest::dropBothAndMatch() {
+  dropPath(dropArea(m_view.get(), "Selects"), path("Selects"));
+  dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
+  QVERIFY(matchButton(m_view.get())->isEnabled());
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(m_view->workspace().hasMatched);
+}
+
+void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
+  touch(path("Selects/IMG_0001.jpg"));
+  touch(path("Selects/IMG_0002-Edit.jpg"));
+  touch(path("Selects/IMG_0003.jpg"));
+  touch(path("RAW/day1/IMG_0001.CR2"));
+  touch(path("RAW/day2/IMG_0002.NEF"));
+  openView();
+  dropBothAndMatch();
+
+  QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
+  QCOMPARE(stat(m_view.get(), "Not found")->value(), 1);
+  QCOMPARE(fileList(m_view.get(), "Matched RAWs")->files(),
+           QStringList({"IMG_0001.CR2", "IMG_0002.NEF"}));
+  QCOMPARE(fileList(m_view.get(), "Not found")->files(), QStringList({"IMG_0003.jpg"}));
+
+  QTest::mouseClick(starButton(m_view.get(), 3), Qt::LeftButton);
+  QCOMPARE(applyButton(m_view.get())->starCount(), 3);
+  QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 2 RAWS"));
+
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(m_log->confirmations.size(), 1u);
+  QCOMPARE(m_log->confirmations[0].title, QString("Apply Rating?"));
+  QCOMPARE(m_log->confirmations[0].message,
+           QString("Apply 3 star rating to 2 matched RAW files? Higher sidecar ratings will be "
+                   "kept."));
+  QVERIFY(sidecarText(path("RAW/day1/IMG_0001.xmp")).contains("xmp:Rating=\"3\""));
+  QVERIFY(sidecarText(path("RAW/day2/IMG_0002.xmp")).contains("xmp:Rating=\"3\""));
+  QVERIFY(!QFileInfo::exists(path("Selects/IMG_0001.xmp")));
+  QCOMPARE(m_log->results.size(), 1u);
+  QCOMPARE(m_log->results[0].title, QString("Quillmere"));
+  QCOMPARE(m_log->results[0].message, QString("2 rated. 0 already rated this high or higher."));
+
+  const Workspace& workspace = m_view->workspace();
+  QVERIFY(!workspace.showApplyConfirmation);
+  QVERIFY(!workspace.showResultAlert);
+  QVERIFY(isShown(applyButton(m_view.get()), m_view.get()));
+  QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
+
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(m_log->results.size(), 2u);
+  QCOMPARE(m_log->results[1].message, QString("0 rated. 2 already rated this high or higher."));
+}
+
+void ContentViewTest::cancelLeavesWindowAndDiskAsTheyWere() {
+  touch(path("Selects/IMG_0001.jpg"));
+  touch(path("RAW/IMG_0001.CR2"));
+  openView();
+  dropBothAndMatch();
+  const Workspace before = m_view->workspace();
+
+  m_log->answerApply = false;
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+
+  QCOMPARE(m_log->confirmations.size(), 1u);
+  QVERIFY(m_log->results.empty());
+  QVERIFY(!QFileInfo::exists(path("RAW/IMG_0001.xmp")));
+  QVERIFY(m_view->workspace() == before);
+  QVERIFY(isShown(applyButton(m_view.get()), m_view.get()));
+}
+
+void ContentViewTest::freshWindowOffersOnlyTheFolders() {
+  openView();
+  QVERIFY(m_view->workspace() == Workspace{});
+  QCOMPARE(dropArea(m_view.get(), "Selects")->nameLineText(),
+           QString("Drop your selects folder here"));
+  QCOMPARE(dropArea(m_view.get(), "RAW library")->nameLineText(),
+           QString("Drop your RAW folder here"));
+  RectangleButton* match = matchButton(m_view.get());
+  QVERIFY(match->isProminent());
+  QVERIFY(!match->isEnabled());
+  QCOMPARE(match->currentOpacity(), 0.25);
+  QVERIFY(!isShown(stat(m_view.get(), "Matched"), m_view.get()));
+  QVERIFY(!isShown(applyButton(m_view.get()), m_view.get()));
+
+  QTest::mouseClick(match, Qt::LeftButton);
+  QVERIFY(!m_view->workspace().hasMatched);
+}
+
+void ContentViewTest::matchButtonNeedsBothFolders() {
+  openView();
+  dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
+  QVERIFY(!matchButton(m_view.get())->isEnabled());
+  dropPath(dropArea(m_view.get(), "Selects"), path("Selects"));
+  QVERIFY(matchButton(m_view.get())->isEnabled());
+  QCOMPARE(matchButton(m_view.get())->currentOpacity(), 1.0);
+
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(!matchButton(m_view.get())->isProminent());
+  QVERIFY(matchButton(m_view.get())->isEnabled());
+}
+
+void ContentViewTest::resultsSectionFollowsMatch_data() {
+  QTest::addColumn<QStringList>("selects");
+  QTest::addColumn<QStringList>("raws");
+  QTest::addColumn<bool>("ratingShown");
+  QTest::addColumn<bool>("matchedListShown");
+  QTest::addColumn<bool>("notFoundListShown");
+
+  QTest::newRow("no selects at all")
+      << QStringList{} << QStringList{"A.CR2"} << false << false << false;
+  QTest::newRow("nothing matched")
+      << QStringList{"B.jpg"} << QStringList{"A.CR2"} << false << false << true;
+  QTest::newRow("everything matched")
+      << QStringList{"A.jpg"} << QStringList{"A.CR2"} << true << true << false;
+  QTest::newRow("both lists") << QStringList{"A.jpg", "B.jpg"} << QStringList{"A.CR2"} << true
+                              << true << true;
+}
+
+void ContentViewTest::resultsSectionFollowsMatch() {
+  QFETCH(QStringList, selects);
+  QFETCH(QStringList, raws);
+  QFETCH(bool, ratingShown);
+  QFETCH(bool, matchedListShown);
+  QFETCH(bool, notFoundListShown);
+  for (const QString& name : selects)
+    touch(path("Selects/" + name));
+  for (const QString& name : raws)
+    touch(path("RAW/" + name));
+  openView();
+  dropBothAndMatch();
+
+  QWidget* root = m_view.get();
+  QVERIFY(isShown(stat(root, "Matched"), root));
+  QVERIFY(isShown(stat(root, "Not found"), root));
+  QVERIFY(stat(root, "Not found")->isMuted());
+  QCOMPARE(isShown(starButton(root, 1), root), ratingShown);
+  QCOMPARE(isShown(applyButton(root), root), ratingShown);
+  QCOMPARE(isShown(fileList(root, "Matched RAWs"), root), matchedListShown);
+  QCOMPARE(isShown(fileList(root, "Not found"), root), notFoundListShown);
+}
+
+void ContentViewTest::folderChangeClearsResultsAndKeepsRating() {
+  touch(path("Selects/A.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+  QTest::mouseClick(starButton(m_view.get(), 4), Qt::LeftButton);
+
+  dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
+
+  QVERIFY(!m_view->workspace().hasMatched);
+  QVERIFY(!isShown(stat(m_view.get(), "Matched"), m_view.get()));
+  QVERIFY(!isShown(applyButton(m_view.get()), m_view.get()));
+  QVERIFY(matchButton(m_view.get())->isProminent());
+  QCOMPARE(m_view->workspace().selectedRating, 4);
+
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(applyButton(m_view.get())->starCount(), 4);
+}
+
+void ContentViewTest::starButtonsFillUpToChosenRating() {
+  touch(path("Selects/A.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+
+  const auto filledStars = [this] {
+    int filled = 0;
+    for (int stars = 1; stars <= 5; ++stars)
+      filled += starButton(m_view.get(), stars)->findChild<StarIcon*>()->isFilled() ? 1 : 0;
+    return filled;
+  };
+  QCOMPARE(filledStars(), 1);
+  QTest::mouseClick(starButton(m_view.get(), 3), Qt::LeftButton);
+  QCOMPARE(filledStars(), 3);
+  QVERIFY(!starButton(m_view.get(), 4)->findChild<StarIcon*>()->isFilled());
+  QTest::mouseClick(starButton(m_view.get(), 5), Qt::LeftButton);
+  QCOMPARE(filledStars(), 5);
+  QCOMPARE(applyButton(m_view.get())->starCount(), 5);
+}
+
+void ContentViewTest::matchAgainSeesNewFiles() {
+  touch(path("Selects/A.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+  QCOMPARE(stat(m_view.get(), "Matched")->value(), 1);
+
+  touch(path("Selects/B.jpg"));
+  touch(path("RAW/sub/B.CR2"));
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+
+  QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
+  QCOMPARE(fileList(m_view.get(), "Matched RAWs")->files(), QStringList({"A.CR2", "B.CR2"}));
+  QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 2 RAWS"));
+}
+
+void ContentViewTest::applyCountsEachRawOnce() {
+  touch(path("Selects/A.jpg"));
+  touch(path("Selects/A-Edit.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+
+  QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
+  QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 1 RAWS"));
+  m_log->answerApply = false;
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(m_log->confirmations.at(0).message,
+           QString("Apply 1 star rating to 1 matched RAW files? Higher sidecar ratings will be "
+                   "kept."));
+}
+
+void ContentViewTest::refusedDropLeavesWorkspaceAlone() {
+  touch(path("Selects/A.jpg"));
+  openView();
+  dropPath(dropArea(m_view.get(), "Selects"), path("Selects"));
+  const Workspace before = m_view->workspace();
+
+  dropPath(dropArea(m_view.get(), "Selects"), path("Selects/A.jpg"));
+
+  QVERIFY(m_view->workspace() == before);
+  QVERIFY(!dropArea(m_view.get(), "Selects")->errorText().isEmpty());
+  QCOMPARE(dropArea(m_view.get(), "Selects")->nameLineText(), QString("Selects"));
+}
+
+QTEST_MAIN(ContentViewTest)
+#include "content_view_test.moc"
