@@ -5,15 +5,20 @@
 #include "gui/intake/drop_area_view.h"
 #include "core/workspace/apply_rating.h"
 #include "gui/views/file_list.h"
+#include "gui/views/focus_ring.h"
 #include "gui/views/rectangle_button.h"
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
+#include "gui/views/view_accessibility.h"
 #include "gui/views/visual_vocabulary.h"
+#include "gui/intake/drop_area_accessibility.h"
+#include "gui/window/rating_accessibility.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -58,6 +63,15 @@ QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
   return wrapper;
 }
 
+// What the apply button means as one phrase, for a screen reader: the stars
+// it draws become words.
+QString applyButtonName(qint64 stars, qint64 raws) {
+  const QString rating =
+      stars == 1 ? ContentView::tr("1 star") : ContentView::tr("%1 stars").arg(stars);
+  const QString count = raws == 1 ? ContentView::tr("1 RAW") : ContentView::tr("%1 RAWs").arg(raws);
+  return ContentView::tr("Apply %1 to %2").arg(rating, count);
+}
+
 QString displayText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -84,6 +98,10 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
     : QWidget(parent), m_presenter(std::move(presenter)) {
   if (!m_presenter)
     m_presenter = std::make_unique<MessageBoxPresenter>();
+  // Before any child exists, so that no part is first seen without its interface.
+  installViewAccessibility();
+  installDropAreaAccessibility();
+  installRatingAccessibility();
   setFixedWidth(kWidth);
 
   auto* column = new QVBoxLayout(this);
@@ -121,9 +139,26 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   column->addWidget(m_results);
   column->addStretch(1);
 
+  m_focusRing = new FocusRing(this);
+  addApplyShortcut();
+
   setAutoFillBackground(false);
   applyColours();
   showWorkspace();
+}
+
+// Ctrl+Return applies from anywhere in the window; the confirmation still
+// comes, so the shortcut is as safe as the button.
+void ContentView::addApplyShortcut() {
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (m_applyButton->isVisibleTo(this) && m_applyButton->isEnabled())
+        m_applyButton->click();
+    });
+  }
 }
 
 ContentView::~ContentView() = default;
@@ -141,10 +176,13 @@ QWidget* ContentView::makeHeader() {
   title->setSpacing(12);
   title->addWidget(new StarIcon(true, 16, titleRow), 0, Qt::AlignVCenter);
   m_title = new QLabel(tr("Quillmere").toUpper(), titleRow);
+  // Read in its own case: a screen reader spells out words in capitals.
+  m_title->setAccessibleName(tr("Quillmere"));
   m_title->setFont(trackedFont(titleFont(), 3.2));
   title->addWidget(m_title, 0, Qt::AlignVCenter);
   title->addStretch(1);
   m_version = new QLabel(tr("Beta 1.0").toUpper(), titleRow);
+  m_version->setAccessibleName(tr("Beta 1.0"));
   m_version->setFont(trackedFont(versionFont(), 1.2));
   title->addWidget(m_version, 0, Qt::AlignVCenter);
   rows->addWidget(titleRow);
@@ -232,6 +270,7 @@ void ContentView::showWorkspace() {
   m_ratingPicker->setRating(workspace.selectedRating);
   m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
                                        tr("to %1 RAWs").arg(rawCount));
+  m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating, rawCount));
   m_matchedList->setFiles(matchedNames(workspace.matchedRAWs));
   m_notFoundList->setFiles(unmatchedNames(workspace.unmatchedFiles));
 

@@ -13,6 +13,7 @@ namespace quillmere {
 
 class DropAreaView;
 class FileList;
+class FocusRing;
 class RatingPicker;
 class RectangleButton;
 class Stat;
@@ -49,6 +50,7 @@ private:
   void presentPendingDialogs();
   void growWindowToFit();
   void applyColours();
+  void addApplyShortcut();
 
   Workspace m_workspace;
   std::unique_ptr<DialogPresenter> m_presenter;
@@ -68,6 +70,7 @@ private:
   QWidget* m_lists = nullptr;
   FileList* m_matchedList = nullptr;
   FileList* m_notFoundList = nullptr;
+  FocusRing* m_focusRing = nullptr;
 };
 
 } // namespace quillmere

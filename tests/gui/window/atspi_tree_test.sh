@@ -1,0 +1,34 @@
+#!/bin/sh
+# Reads the running application's accessibility tree over AT-SPI: a virtual X
+# server, a private session bus that starts the accessibility bus on demand,
+# and pyatspi as the screen reader. Skips only outside CI where a tool is missing.
+set -u
+app="$1"
+script="$(dirname "$0")/atspi_tree.py"
+
+missing=""
+command -v xvfb-run >/dev/null 2>&1 || missing="$missing xvfb-run"
+command -v dbus-run-session >/dev/null 2>&1 || missing="$missing dbus-run-session"
+/usr/bin/python3 -c 'import pyatspi' >/dev/null 2>&1 || missing="$missing python3-pyatspi"
+[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] || missing="$missing at-spi2-core"
+if [ -n "$missing" ]; then
+  echo "missing:$missing"
+  if [ -n "${CI:-}" ]; then
+    exit 1
+  fi
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/Selects" "$work/RAW/day"
+: >"$work/Selects/A.jpg"
+: >"$work/Selects/B-Edit.jpg"
+: >"$work/Selects/C.jpg"
+: >"$work/RAW/A.CR2"
+: >"$work/RAW/day/B.NEF"
+
+# Display numbers spread by process id: several test runs on one machine do
+# not race for the same free number.
+exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  /usr/bin/python3 "$script" "$app"
