@@ -28,7 +28,17 @@ mkdir -p "$work/Selects" "$work/RAW/day"
 : >"$work/RAW/A.CR2"
 : >"$work/RAW/day/B.NEF"
 
-# Display numbers spread by process id: several test runs on one machine do
-# not race for the same free number.
-exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" dbus-run-session -- \
-  /usr/bin/python3 "$script" "$app"
+run() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3 "$script" "$app"
+}
+
+# Two test runs on one machine can race for the same free display number;
+# the loser's application never starts, so that case alone is tried again.
+output=$(run 2>&1)
+status=$?
+if [ "$status" -ne 0 ] && printf '%s\n' "$output" | grep -q 'could not connect to display'; then
+  output=$(run 2>&1)
+  status=$?
+fi
+printf '%s\n' "$output" | grep -v '^dbus-daemon'
+exit "$status"
