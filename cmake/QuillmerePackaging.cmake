@@ -20,9 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-inter)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack puts the summary on the Description line; this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Quillmere pairs every select (an exported picture) with the camera RAW file
+  "Quillmere pairs every select (an exported picture) with the camera RAW file
 of the same base name and writes a star rating into an XMP sidecar beside
 each matched RAW file, so that RAW processors that read sidecars show those
 pictures as rated. It never changes a select or a RAW file, never lowers a

@@ -22,11 +22,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-field Description | head -1 | grep -q . || fail "no Description"
+description=$(field Description)
+[ "$(sed -n 1p <<<"$description")" = "rate RAW files from the pictures you selected" ] ||
+  fail "Description's synopsis: $(sed -n 1p <<<"$description")"
+[ "$(sed -n 2p <<<"$description")" != " rate RAW files from the pictures you selected" ] ||
+  fail "the synopsis is repeated as the first line of the long description"
 depends=$(field Depends)
 echo "Depends: $depends"
 # Every library the programs link, each with the version dpkg-shlibdeps found.
-for library in libc6 libstdc++6 libexpat1 libicu libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libc6 'libstdc\+\+6' libexpat1 libicu libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -Eq "(^|, )$library[0-9a-z.-]* \(>= [^)]+\)" <<<"$depends" ||
     fail "Depends lacks a versioned $library"
 done
