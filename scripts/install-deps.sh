@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl xvfb xauth
+  darktable
   clang-19 libclang-rt-19-dev
 )
 
