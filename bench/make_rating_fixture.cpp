@@ -122,8 +122,7 @@ std::string darktableDocument(int index, const std::string& rawName) {
     std::string params;
     for (int k = 0; k < 24 + (index + i) % 40; ++k)
       params += "0123456789abcdef"[(index * 31 + i * 7 + k) % 16];
-    document += "     <rdf:li
-"
+    document += "     <rdf:li\n"
                 "      darktable:num=\"" +
                 std::to_string(i) +
                 "\"\n"
