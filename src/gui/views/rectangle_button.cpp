@@ -51,6 +51,8 @@ void RectangleButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void RectangleButton::setProminent(bool prominent) {
+  if (prominent == m_prominent)
+    return;
   m_prominent = prominent;
   update();
 }
@@ -63,6 +65,8 @@ void RectangleButton::setLetterSpacing(qreal letterSpacing) {
 }
 
 void RectangleButton::setTrailingStarsLabel(QString leading, int stars, QString trailing) {
+  if (m_hasStarsLabel && stars == m_stars && leading == m_leading && trailing == m_trailing)
+    return;
   m_hasStarsLabel = true;
   m_leading = std::move(leading);
   m_stars = stars;

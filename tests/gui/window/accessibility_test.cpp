@@ -170,6 +170,9 @@ void AccessibilityTest::treeNamesEveryPartInEachState_data() {
                                             {R::Button, "Apply 1 star to 5 RAWs", {}},
                                             {R::StaticText, "Matched RAWs", {}},
                                             {R::StaticText, "Not found", {}},
+                                            {R::ListItem, "A.CR2", {}},
+                                            {R::ListItem, "E.DNG", {}},
+                                            {R::ListItem, "F.jpg", {}},
                                         })
                            << QStringList{"0 matched"};
   QTest::newRow("refused")
