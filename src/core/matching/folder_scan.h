@@ -2,9 +2,11 @@
 
 #include "core/matching/raw_file_list.h"
 #include "core/platform/file_url.h"
+#include "core/platform/walk_control.h"
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -25,5 +27,11 @@ scanSelects(const FileURL& selectsFolder);
 /// only the RAW entries whose name \p keep accepts.
 [[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder,
                                           const std::function<bool(std::string_view name)>& keep);
+
+/// scanRawFileList that can be stopped and tells how far the walk has come;
+/// nothing when \p control stopped it before the tree was read to its end.
+[[nodiscard]] std::optional<RawFileList>
+scanRawFileList(const FileURL& rawFolder, const std::function<bool(std::string_view name)>& keep,
+                const WalkControl& control);
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -14,6 +15,10 @@ int openFile(const char* path, int flags, mode_t mode) {
 
 int renameWithoutReplacing(const char* from, const char* to) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+long readDirectoryEntries(int fd, void* buffer, std::size_t size) {
+  return ::syscall(SYS_getdents64, fd, buffer, size);
 }
 
 } // namespace
@@ -30,6 +35,7 @@ SystemCalls realSystemCalls() {
       .renameNoReplace = renameWithoutReplacing,
       .link = ::link,
       .unlink = ::unlink,
+      .readDirectory = readDirectoryEntries,
   };
 }
 

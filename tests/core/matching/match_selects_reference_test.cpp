@@ -92,8 +92,13 @@ TEST(MatchSelectsReferenceTest, AgreesWithTheRulesOnRandomTrees) {
     for (int i = 0; i < 40; ++i)
       tree.file("raw/" + std::to_string(i % 3) + "/" + randomBase(random) +
                 pick(random, kRawExtensions));
-    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")),
-              referenceMatch(tree.url("selects"), tree.url("raw")))
+    const MatchResult reference = referenceMatch(tree.url("selects"), tree.url("raw"));
+    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")), reference) << "seed " << seed;
+    // A stop that is never requested and a progress report change nothing.
+    const std::stop_source neverStopped;
+    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw"),
+                           WalkControl{neverStopped.get_token(), [](const WalkProgress&) {}}),
+              reference)
         << "seed " << seed;
   }
 }

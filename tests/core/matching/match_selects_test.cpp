@@ -207,5 +207,33 @@ TEST(MatchSelectsTest, UnmatchedNamesKeepTheirBytesAndOrder) {
                                                           "b.jpg"));
 }
 
+TEST(MatchSelectsControlTest, AStopGivesNoResult) {
+  const Library library({"IMG_1.jpg", "IMG_2.jpg"}, {"a/IMG_1.CR2", "b/IMG_2.CR2", "c/x.NEF"});
+  for (const bool beforeTheWalk : {true, false}) {
+    SCOPED_TRACE(beforeTheWalk ? "stopped before the walk" : "stopped at its first report");
+    std::stop_source stop;
+    if (beforeTheWalk)
+      stop.request_stop();
+    const auto result =
+        matchSelects(library.tree.url("selects"), library.tree.url("raw"),
+                     WalkControl{stop.get_token(), [&](const WalkProgress&) { stop.request_stop(); }});
+    EXPECT_FALSE(result.has_value());
+  }
+}
+
+TEST(MatchSelectsControlTest, ReportsTheEntriesOfTheRawTreeAndGivesTheSameResult) {
+  const Library library({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"},
+                        {"a/IMG_1.CR2", "a/IMG_1.JPG", "b/IMG_2.CR2", "b/IMG_2.NEF"});
+  WalkProgress last;
+  const std::stop_source neverStopped;
+  const auto result =
+      matchSelects(library.tree.url("selects"), library.tree.url("raw"),
+                   WalkControl{neverStopped.get_token(),
+                               [&](const WalkProgress& progress) { last = progress; }});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, library.match());
+  EXPECT_EQ(last, (WalkProgress{.folders = 3, .entries = 6}));
+}
+
 } // namespace
 } // namespace quillmere
