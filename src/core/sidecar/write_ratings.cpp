@@ -290,17 +290,27 @@ private:
 
 } // namespace
 
-void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
-                  const RatingResultHandler& onResult, std::size_t batchSize) {
+std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
+                         const RatingResultHandler& onResult, std::size_t batchSize,
+                         const RatingRunControl& control) {
   RatingBatch batch(rating, onResult);
-  for (std::size_t index = 0; index < rawFiles.size(); ++index) {
-    if (batch.touchesPending(sidecarLocation(rawFiles[index])))
-      batch.commit();
-    batch.add(index, rawFiles[index]);
+  std::size_t reported = 0;
+  const auto commit = [&](std::size_t done) {
+    batch.commit();
+    if (control.onBatchCommitted && done > reported)
+      control.onBatchCommitted(done);
+    reported = done;
+  };
+  std::size_t next = 0;
+  for (; next < rawFiles.size() && !control.stop.stop_requested(); ++next) {
+    if (batch.touchesPending(sidecarLocation(rawFiles[next])))
+      commit(next);
+    batch.add(next, rawFiles[next]);
     if (batch.isFull(batchSize))
-      batch.commit();
+      commit(next + 1);
   }
-  batch.commit();
+  commit(next);
+  return next;
 }
 
 } // namespace quillmere

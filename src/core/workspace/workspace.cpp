@@ -25,7 +25,10 @@ void Workspace::chooseRawFolder(FileURL folder) {
 void Workspace::runMatch() {
   if (!selectsFolder || !rawFolder)
     return;
-  MatchResult result = matchSelects(*selectsFolder, *rawFolder);
+  storeMatchResult(matchSelects(*selectsFolder, *rawFolder));
+}
+
+void Workspace::storeMatchResult(MatchResult result) {
   matchedCount = result.matchedCount;
   notFoundCount = result.notFoundCount;
   unmatchedFiles = std::move(result.unmatchedFiles);

@@ -66,15 +66,17 @@ std::map<std::string, std::string> snapshot(const TempFolder& folder) {
 }
 
 std::vector<RatingResult> batched(std::int64_t rating, const std::vector<FileURL>& files,
-                                  std::size_t batchSize = kRatingBatchSize) {
+                                  std::size_t batchSize = kRatingBatchSize,
+                                  const RatingRunControl& control = {}) {
   std::vector<RatingResult> results;
-  writeRatings(
+  const std::size_t handled = writeRatings(
       rating, files,
       [&](std::size_t index, const RatingResult& result) {
         EXPECT_EQ(index, results.size());
         results.push_back(result);
       },
-      batchSize);
+      batchSize, control);
+  EXPECT_EQ(handled, results.size());
   return results;
 }
 
@@ -90,13 +92,21 @@ class WriteRatingsTest : public testing::TestWithParam<std::size_t> {};
 TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   TempFolder sequential;
   TempFolder batch;
+  TempFolder controlled;
   populate(sequential);
   populate(batch);
+  populate(controlled);
+  // A stop that is never requested and progress reports change nothing.
+  const std::stop_source neverStopped;
+  const RatingRunControl control{.stop = neverStopped.get_token(),
+                                 .onBatchCommitted = [](std::size_t) {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = oneByOne(rating, rawFiles(sequential));
     EXPECT_EQ(batched(rating, rawFiles(batch), GetParam()), expected);
     EXPECT_EQ(snapshot(batch), snapshot(sequential));
+    EXPECT_EQ(batched(rating, rawFiles(controlled), GetParam(), control), expected);
+    EXPECT_EQ(snapshot(controlled), snapshot(sequential));
   }
 }
 
@@ -239,6 +249,64 @@ TEST(WriteRatingsTest, ABatchOverManyFoldersStaysWithinFewDescriptors) {
   const auto results = batched(2, raws);
   ::setrlimit(RLIMIT_NOFILE, &original);
   EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
+}
+
+TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
+  TempFolder folder;
+  populate(folder);
+  std::vector<std::size_t> reports;
+  std::size_t resultsOut = 0;
+  writeRatings(
+      3, rawFiles(folder), [&](std::size_t, const RatingResult&) { ++resultsOut; }, 5,
+      RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
+                         EXPECT_EQ(done, resultsOut);
+                         reports.push_back(done);
+                       }});
+  ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
+  EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
+      << "each report counts more files than the one before";
+  EXPECT_EQ(reports.back(), kRaws.size());
+}
+
+// A stop requested while the first batch is committed: that batch is
+// finished exactly as a run of its files alone would leave it, and nothing
+// after it is touched.
+TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfterIt) {
+  TempFolder sequential;
+  TempFolder stopped;
+  populate(sequential);
+  populate(stopped);
+  const auto files = rawFiles(stopped);
+  std::stop_source stop;
+  std::vector<RatingResult> results;
+  const std::size_t handled = writeRatings(
+      3, files,
+      [&](std::size_t, const RatingResult& result) {
+        results.push_back(result);
+        stop.request_stop();
+      },
+      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}});
+  ASSERT_EQ(handled, 5U);
+  auto firstFive = rawFiles(sequential);
+  firstFive.erase(firstFive.begin() + 5, firstFive.end());
+  EXPECT_EQ(results, oneByOne(3, firstFive));
+  EXPECT_EQ(snapshot(stopped), snapshot(sequential));
+}
+
+TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
+  TempFolder folder;
+  populate(folder);
+  const auto before = snapshot(folder);
+  std::stop_source stop;
+  stop.request_stop();
+  std::vector<std::size_t> reports;
+  EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
+                    RatingRunControl{.stop = stop.get_token(),
+                                     .onBatchCommitted =
+                                         [&](std::size_t done) { reports.push_back(done); }}),
+            std::vector<RatingResult>{});
+  EXPECT_EQ(snapshot(folder), before);
+  EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

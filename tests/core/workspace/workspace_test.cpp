@@ -1,4 +1,5 @@
 #include "core/workspace/workspace.h"
+#include "core/matching/match_selects.h"
 #include "support/temp_tree.h"
 
 #include <gmock/gmock.h>
@@ -66,6 +67,14 @@ TEST_F(WorkspaceTest, StoresTheMatchResult) {
   EXPECT_EQ(workspace.notFoundCount, 1);
   EXPECT_THAT(workspace.unmatchedFiles, ElementsAre("IMG_2.jpg"));
   EXPECT_THAT(workspace.matchedRAWs, ElementsAre(tree.url("raw/IMG_1.CR2")));
+}
+
+TEST_F(WorkspaceTest, AMatchRunElsewhereIsStoredAsRunMatchStoresIt) {
+  Workspace workspace;
+  workspace.chooseSelectsFolder(tree.url("selects"));
+  workspace.chooseRawFolder(tree.url("raw"));
+  workspace.storeMatchResult(matchSelects(tree.url("selects"), tree.url("raw")));
+  EXPECT_EQ(workspace, matched());
 }
 
 TEST_F(WorkspaceTest, ChoosingAFolderAgainClearsOnlyTheResult) {
