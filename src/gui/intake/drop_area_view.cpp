@@ -177,8 +177,10 @@ void DropAreaView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// Qt hands drags to an inactive widget too; while the window is busy a drop
+// is refused like any drop that does not carry folders.
 void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!event->mimeData()->hasUrls()) {
+  if (!isEnabled() || !event->mimeData()->hasUrls()) {
     event->ignore();
     return;
   }
@@ -196,6 +198,10 @@ void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DropAreaView::dropEvent(QDropEvent* event) {
+  if (!isEnabled()) {
+    event->ignore();
+    return;
+  }
   std::vector<DroppedURL> urls;
   for (const QUrl& url : event->mimeData()->urls()) {
     urls.push_back(droppedURL(url));

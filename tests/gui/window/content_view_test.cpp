@@ -72,6 +72,7 @@ void ContentViewTest::dropBothAndMatch() {
   dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
   QVERIFY(matchButton(m_view.get())->isEnabled());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QVERIFY(m_view->workspace().hasMatched);
 }
 
@@ -95,6 +96,7 @@ void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
   QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 2 RAWS"));
 
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->confirmations.size(), 1u);
   QCOMPARE(m_log->confirmations[0].title, QString("Apply Rating?"));
   QCOMPARE(m_log->confirmations[0].message,
@@ -114,6 +116,7 @@ void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
 
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->results.size(), 2u);
   QCOMPARE(m_log->results[1].message, QString("0 rated. 2 already rated this high or higher."));
 }
@@ -127,6 +130,7 @@ void ContentViewTest::cancelLeavesWindowAndDiskAsTheyWere() {
 
   m_log->answerApply = false;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
 
   QCOMPARE(m_log->confirmations.size(), 1u);
   QVERIFY(m_log->results.empty());
@@ -162,6 +166,7 @@ void ContentViewTest::matchButtonNeedsBothFolders() {
   QCOMPARE(matchButton(m_view.get())->currentOpacity(), 1.0);
 
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QVERIFY(!matchButton(m_view.get())->isProminent());
   QVERIFY(matchButton(m_view.get())->isEnabled());
 }
@@ -222,6 +227,7 @@ void ContentViewTest::folderChangeClearsResultsAndKeepsRating() {
   QCOMPARE(m_view->workspace().selectedRating, 4);
 
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(applyButton(m_view.get())->starCount(), 4);
 }
 
@@ -256,6 +262,7 @@ void ContentViewTest::matchAgainSeesNewFiles() {
   touch(path("Selects/B.jpg"));
   touch(path("RAW/sub/B.CR2"));
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
 
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
   QCOMPARE(fileList(m_view.get(), "Matched RAWs")->files(), QStringList({"A.CR2", "B.CR2"}));
@@ -273,6 +280,7 @@ void ContentViewTest::applyCountsEachRawOnce() {
   QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 1 RAWS"));
   m_log->answerApply = false;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->confirmations.at(0).message,
            QString("Apply 1 star rating to 1 matched RAW files? Higher sidecar ratings will be "
                    "kept."));

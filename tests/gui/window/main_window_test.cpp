@@ -64,6 +64,7 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   dropPath(dropArea(content, "Selects"), dir.filePath("Selects"));
   dropPath(dropArea(content, "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QTRY_VERIFY(content->height() > 560);
   QCOMPARE(content->height(), content->sizeHint().height());
   QCOMPARE(window.minimumHeight() - window.menuBar()->height(),
@@ -79,6 +80,7 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   QCOMPARE(content->height(), tallerHeight);
 
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   QCOMPARE(content->height(), tallerHeight);
 }
@@ -93,6 +95,7 @@ void MainWindowTest::newWindowCommandOpensAnEmptyWindow() {
   dropPath(dropArea(first->contentView(), "Selects"), dir.filePath("Selects"));
   dropPath(dropArea(first->contentView(), "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(first->contentView()), Qt::LeftButton);
+  QVERIFY(waitForRun(first->contentView()));
 
   QAction* newWindow = action(*first, "New Window");
   QVERIFY(newWindow != nullptr);
