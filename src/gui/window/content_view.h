@@ -1,12 +1,14 @@
 #pragma once
 
 #include "gui/window/dialog_presenter.h"
+#include "core/intake/dropped_url.h"
 #include "core/workspace/workspace.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QLabel;
 class QShortcut;
@@ -43,6 +45,10 @@ public:
   static constexpr int kProgressDelayMs = 400;
 
   [[nodiscard]] const Workspace& workspace() const { return m_workspace; }
+
+  /// Drops the first location on the "Selects" area and the second, if any, on
+  /// the "RAW library" area, one at a time (folders named on the command line).
+  void receiveFolders(std::span<const DroppedURL> folders);
 
   /// A match or a rating run is going.
   [[nodiscard]] bool isRunning() const;
