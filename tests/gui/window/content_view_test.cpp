@@ -311,12 +311,15 @@ void ContentViewTest::starClicksAndRatingRunsLeaveTheListsAlone() {
   QTest::mouseClick(starButton(m_view.get(), 2), Qt::LeftButton);
   m_log->answerApply = false;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   m_log->answerApply = true;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->results.size(), 1u);
   QVERIFY(sidecarText(path("RAW/A.xmp")).contains("xmp:Rating=\"2\""));
   // The same files matched again show the same names: nothing to change either.
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
 
   QCOMPARE(matchedChanges.all(), 0);
   QCOMPARE(notFoundChanges.all(), 0);
@@ -345,6 +348,7 @@ void ContentViewTest::matchAgainReplacesEachChangedListInOneReset() {
   ModelChanges matchedChanges(matched->model());
   ModelChanges notFoundChanges(notFound->model());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(fileList(m_view.get(), "Matched RAWs"), matched);
   QCOMPARE(matched->files(), QStringList({"C.NEF", "D.NEF"}));
   QCOMPARE(notFound->files(), QStringList({"E.jpg"}));
@@ -360,6 +364,7 @@ void ContentViewTest::matchAgainReplacesEachChangedListInOneReset() {
   ModelChanges sameSizeMatched(matched->model());
   ModelChanges sameSizeNotFound(notFound->model());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(notFound->files(), QStringList({"F.jpg"}));
   QCOMPARE(sameSizeNotFound.resets(), 1);
   QCOMPARE(sameSizeNotFound.all(), 1);

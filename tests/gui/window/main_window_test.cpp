@@ -109,6 +109,7 @@ void MainWindowTest::listRegionFollowsEachMatch() {
   dropPath(dropArea(content, "Selects"), dir.filePath("Selects"));
   dropPath(dropArea(content, "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   const auto* region = fileList(content, "Matched RAWs")->findChild<QAbstractScrollArea*>();
   QVERIFY(region != nullptr);
@@ -119,6 +120,7 @@ void MainWindowTest::listRegionFollowsEachMatch() {
   // A longer list fills the whole region, and the window grows by as much.
   pairs(2, 30, true);
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   QCOMPARE(region->height(), kFileListMaximumHeight);
   QCOMPARE(content->height(), content->sizeHint().height());
@@ -127,6 +129,7 @@ void MainWindowTest::listRegionFollowsEachMatch() {
   // A shorter one gives the room back to the window's empty space below.
   pairs(2, 30, false);
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   QCOMPARE(region->height(), shortList);
   QCOMPARE(window.height() - windowBefore, kFileListMaximumHeight - shortList);
