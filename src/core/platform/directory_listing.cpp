@@ -17,7 +17,7 @@ namespace {
 
 // One getdents64 call fills this much; a shoot folder of a few hundred
 // entries then takes a single call plus the one that reports its end.
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
 // The record layout of getdents64, fixed by the kernel ABI.
 struct KernelDirent64 {

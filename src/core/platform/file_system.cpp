@@ -17,7 +17,7 @@ namespace {
 
 // Room for files that report no size (some special files); a sidecar's
 // reported size is exact, so its buffer needs no zero-filled slack.
-constexpr std::size_t kMinimumRead = 4 * 1024;
+constexpr std::size_t kMinimumRead = std::size_t{4} * 1024;
 
 class Descriptor {
 public:

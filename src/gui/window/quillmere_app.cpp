@@ -20,14 +20,15 @@ bool hasDisplay() {
   return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
-// For the smoke test: after the given delay, report each open window's
-// geometry on stdout and quit as if the user had closed every window.
+// For the smoke test: after the given delay, report the windowing platform and
+// each open window's geometry on stdout and quit as if the user had closed every window.
 void scheduleSmokeQuit() {
   bool valid = false;
   const int delay = qEnvironmentVariableIntValue("QUILLMERE_SMOKE_QUIT_MS", &valid);
   if (!valid)
     return;
   QTimer::singleShot(delay, qApp, [] {
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<MainWindow*>(widget) == nullptr || !widget->isVisible())
         continue;

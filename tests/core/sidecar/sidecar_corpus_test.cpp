@@ -1,6 +1,7 @@
 #include "core/xml/xml_well_formed.h"
 #include "core/sidecar/sidecar_update.h"
 #include "xmp_test_support.h"
+#include "support/ci.h"
 
 #include <algorithm>
 #include <array>
@@ -239,7 +240,7 @@ std::string comparableText(std::string_view doc) {
 
 TEST(SidecarCorpusTest, EveryWellFormedSidecarChangesOnlyItsRating) {
   if (!fs::is_directory(corpusDirectory())) {
-    GTEST_SKIP() << "no sidecar corpus at " << corpusDirectory();
+    QUILLMERE_SKIP_UNLESS_CI("no sidecar corpus at " << corpusDirectory());
   }
   int roundTripped = 0;
   int keptHigher = 0;
@@ -322,10 +323,10 @@ ProcessOutput run(const std::string& command) {
 // every other XMP property exactly as before.
 TEST(SidecarCorpusTest, ExiftoolReadsTheNewRatingAndTheRestUnchanged) {
   if (!fs::is_directory(corpusDirectory())) {
-    GTEST_SKIP() << "no sidecar corpus at " << corpusDirectory();
+    QUILLMERE_SKIP_UNLESS_CI("no sidecar corpus at " << corpusDirectory());
   }
   if (run("exiftool -ver 2>/dev/null").status != 0) {
-    GTEST_SKIP() << "exiftool is not installed";
+    QUILLMERE_SKIP_UNLESS_CI("exiftool is not installed");
   }
   std::string pattern = (fs::temp_directory_path() / "quillmere-exiftool-XXXXXX").string();
   const fs::path folder = mkdtemp(pattern.data());

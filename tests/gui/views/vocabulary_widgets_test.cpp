@@ -89,6 +89,8 @@ void VocabularyWidgetsTest::fontRolesUseTheNamedFacesAtFixedPixelSizes() {
   QCOMPARE(font.pointSize(), -1);
   if (!interIsInstalled()) {
     QCOMPARE(font.weight(), weight);
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL("Inter is not installed, though the test command installs it");
     QSKIP("Inter is not installed: the fallback was checked instead");
   }
   const QFontInfo used(font);
