@@ -181,11 +181,11 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
       results = batched(3, rawFiles(folder));
     }
     EXPECT_EQ(snapshot(folder), before);
-    const auto written = std::ranges::count_if(
+    const auto failedWithInjectedError = std::ranges::count_if(
         results, [](const RatingResult& r) { return !r && r.error().code == EIO; });
-    // Everything that would have been written failed with the injected error,
-    // except the second name of each shared sidecar, which then found none.
-    EXPECT_GE(written, 8);
+    // Everything that would have been written failed with the injected error:
+    // all 22 but high (kept), doctype (refused), folder and gone (no file to write).
+    EXPECT_EQ(failedWithInjectedError, 18);
     EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
   }
 }
