@@ -229,6 +229,7 @@ raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
     return std::nullopt;
   }
   std::vector<Edit> edits;
+  edits.reserve(nodes.size());
   for (RatingNode& node : nodes) {
     edits.push_back(std::move(node.edit));
   }
