@@ -34,7 +34,7 @@ private:
   int m_fd;
 };
 
-std::expected<std::string, FileError> readAll(int fd, std::size_t sizeHint) {
+std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint) {
   // One byte beyond the expected size, so that the end is seen without growing.
   std::string content(std::max(sizeHint + 1, kMinimumRead), '\0');
   std::size_t filled = 0;
@@ -85,7 +85,7 @@ FileURL resolvingSymlinks(const FileURL& location) {
   return FileURL::fromPath(resolved.get()).value_or(location);
 }
 
-std::expected<std::string, FileError> readFile(const FileURL& location) {
+std::expected<std::string, Error> readFile(const FileURL& location) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
   const Descriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
@@ -101,7 +101,7 @@ std::expected<std::string, FileError> readFile(const FileURL& location) {
   return readAll(file.get(), static_cast<std::size_t>(status.st_size));
 }
 
-std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
+std::expected<void, Error> replaceFileAtomically(const FileURL& location,
                                                      std::string_view bytes) {
   auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
                                   StagedFile::Durability::Flushed);
@@ -113,7 +113,7 @@ std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
   return {};
 }
 
-std::expected<void, FileError> createFileExclusively(const FileURL& location,
+std::expected<void, Error> createFileExclusively(const FileURL& location,
                                                      std::string_view bytes) {
   auto staged = StagedFile::write(location, bytes, StagedFile::Placement::CreateOnly,
                                   StagedFile::Durability::Flushed);
@@ -133,7 +133,7 @@ void syncFolder(const FileURL& folder) {
   systemCalls().fsync(directory.get());
 }
 
-std::expected<void, FileError> syncFileSystem(const FileURL& folder) {
+std::expected<void, Error> syncFileSystem(const FileURL& folder) {
   const Descriptor directory(
       systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (directory.get() < 0)

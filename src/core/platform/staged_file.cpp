@@ -49,7 +49,7 @@ bool isInAlphabet(char c) {
   return kAlphabet.find(c) != std::string_view::npos;
 }
 
-std::expected<void, FileError> writeAll(int fd, std::string_view bytes) {
+std::expected<void, Error> writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = systemCalls().write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR)
@@ -64,7 +64,7 @@ std::expected<void, FileError> writeAll(int fd, std::string_view bytes) {
   return {};
 }
 
-std::expected<void, FileError> flushAndClose(int fd, StagedFile::Durability durability) {
+std::expected<void, Error> flushAndClose(int fd, StagedFile::Durability durability) {
   const bool flushed =
       durability == StagedFile::Durability::Deferred || systemCalls().fsync(fd) == 0;
   const int flushError = errno;
@@ -94,7 +94,7 @@ void takeOverOwnership(int fd, const struct stat& old) {
     static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
 }
 
-std::expected<int, FileError> createTemporary(const FileURL& target, bool keepPrivate,
+std::expected<int, Error> createTemporary(const FileURL& target, bool keepPrivate,
                                               FileURL& temporary) {
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   const mode_t mode = keepPrivate ? 0600 : 0666;
@@ -221,7 +221,7 @@ void StagedFile::discard() {
   systemCalls().unlink(m_temporary.path().c_str());
 }
 
-std::expected<StagedFile, FileError> StagedFile::write(const FileURL& target,
+std::expected<StagedFile, Error> StagedFile::write(const FileURL& target,
                                                        std::string_view bytes, Placement placement,
                                                        Durability durability) {
   // Replacing a link would cut it loose from its file; the file it leads to is
@@ -246,14 +246,14 @@ std::expected<StagedFile, FileError> StagedFile::write(const FileURL& target,
   return staged;
 }
 
-std::expected<void, FileError> StagedFile::flush() const {
+std::expected<void, Error> StagedFile::flush() const {
   const int fd = systemCalls().open(m_temporary.path().c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0)
     return std::unexpected(posixError(errno));
   return flushAndClose(fd, Durability::Flushed);
 }
 
-std::expected<void, FileError> StagedFile::moveIntoPlace() {
+std::expected<void, Error> StagedFile::moveIntoPlace() {
   const char* from = m_temporary.path().c_str();
   const char* to = m_target.path().c_str();
   if (m_placement == Placement::Replace) {

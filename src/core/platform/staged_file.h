@@ -30,7 +30,7 @@ public:
   /// Writes \p bytes to a new temporary beside \p target. To replace, links at
   /// \p target are followed and the temporary takes the permission bits of the
   /// file there. On failure no temporary is left.
-  [[nodiscard]] static std::expected<StagedFile, FileError>
+  [[nodiscard]] static std::expected<StagedFile, Error>
   write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability);
 
   StagedFile(StagedFile&& other) noexcept;
@@ -44,11 +44,11 @@ public:
   [[nodiscard]] const FileURL& temporary() const { return m_temporary; }
 
   /// Makes a deferred temporary's content durable; fails with the system's error.
-  [[nodiscard]] std::expected<void, FileError> flush() const;
+  [[nodiscard]] std::expected<void, Error> flush() const;
 
   /// Renames the temporary to the target. Afterwards the temporary is gone,
   /// whether the move succeeded or not; the target is untouched on failure.
-  [[nodiscard]] std::expected<void, FileError> moveIntoPlace();
+  [[nodiscard]] std::expected<void, Error> moveIntoPlace();
 
 private:
   StagedFile(FileURL target, FileURL temporary, Placement placement);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sidecar/rating_range.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -21,7 +23,7 @@ public:
   void setOnRatingChosen(std::function<void(qint64)> onRatingChosen);
 
 private:
-  std::array<StarIcon*, 5> m_stars{};
+  std::array<StarIcon*, kHighestRating> m_stars{};
   std::function<void(qint64)> m_onRatingChosen;
 };
 
