@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_descriptor.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_url.h"
 
@@ -74,14 +75,9 @@ void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age)
 class FolderClaim {
 public:
   explicit FolderClaim(const FileURL& folder);
-  FolderClaim(FolderClaim&& other) noexcept;
-  FolderClaim& operator=(FolderClaim&&) = delete;
-  FolderClaim(const FolderClaim&) = delete;
-  FolderClaim& operator=(const FolderClaim&) = delete;
-  ~FolderClaim();
 
 private:
-  int m_fd = -1;
+  FileDescriptor m_fd;
 };
 
 /// Removes from \p folder the leftovers of interrupted runs: every regular
