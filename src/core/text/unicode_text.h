@@ -17,6 +17,11 @@ namespace quillmere {
 /// True when every byte is below 0x80.
 [[nodiscard]] bool isAscii(std::string_view text);
 
+/// \p c lower-cased when it is an ASCII capital letter; any other byte as it is.
+[[nodiscard]] constexpr char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 /// Full lower-case mapping of the root locale, independent of the user's
 /// locale (İ becomes i followed by U+0307, ẞ becomes ß). Cannot fail.
 [[nodiscard]] std::string lowercased(std::string_view text);
