@@ -33,7 +33,6 @@ public:
   ~DropAreaView() override;
 
   void setFolder(std::optional<FileURL> folder);
-  void setOnFolderSelected(std::function<void(const FileURL&)> onFolderSelected);
   /// Replaces the modal folder dialog; answers the chosen location or none.
   void setFolderPanel(FolderPanel folderPanel);
   /// Replaces the local platform (no grants, no packages).
@@ -48,6 +47,11 @@ public:
   /// The box's border colour at this moment, animation included.
   [[nodiscard]] QColor borderColor() const;
   [[nodiscard]] const DropAreaBox* box() const { return m_box; }
+
+signals:
+  /// A dropped or chosen folder was accepted; \p folder is the location as
+  /// received. A receiver may delete this area.
+  void folderSelected(const quillmere::FileURL& folder);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;

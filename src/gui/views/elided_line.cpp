@@ -3,7 +3,6 @@
 #include "gui/views/tabular_text.h"
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -65,13 +64,6 @@ void ElidedLine::paintEvent(QPaintEvent*) {
   }
   painter.setFont(m_font);
   painter.drawText(QPointF(0, baseline), shown);
-}
-
-void ElidedLine::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) {
-    update();
-  }
-  QWidget::changeEvent(event);
 }
 
 } // namespace quillmere

@@ -4,7 +4,6 @@
 #include "gui/views/tabular_text.h"
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -60,13 +59,6 @@ void StatValue::paintEvent(QPaintEvent*) {
   painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
   const QFont& valueFont = m_font;
   drawTabularText(painter, QPointF(0, QFontMetricsF(valueFont).ascent()), valueFont, text());
-}
-
-void StatValue::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) {
-    update();
-  }
-  QWidget::changeEvent(event);
 }
 
 Stat::Stat(qint64 value, QString label, bool muted, QWidget* parent)

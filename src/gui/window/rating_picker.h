@@ -4,7 +4,6 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
 namespace quillmere {
 
@@ -19,12 +18,13 @@ public:
   explicit RatingPicker(QWidget* parent = nullptr);
 
   void setRating(qint64 rating);
-  /// Called with n (1 to 5) when star button n is clicked.
-  void setOnRatingChosen(std::function<void(qint64)> onRatingChosen);
+
+signals:
+  /// Star button n (1 to 5) was clicked.
+  void ratingChosen(qint64 stars);
 
 private:
   std::array<StarIcon*, kHighestRating> m_stars{};
-  std::function<void(qint64)> m_onRatingChosen;
 };
 
 } // namespace quillmere
