@@ -158,13 +158,6 @@ FileDescriptor openFolder(const FileURL& folder) {
 
 } // namespace
 
-void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age) {
-  const FileDescriptor fd = openFolder(folder);
-  if (!fd.isOpen())
-    return;
-  removeStagedFiles(fd.get(), age);
-}
-
 void removeAbandonedStagedFiles(const FileURL& folder, std::chrono::seconds age) {
   const FileDescriptor fd = openFolder(folder);
   if (!fd.isOpen())

@@ -64,11 +64,6 @@ private:
 /// True when \p name has the form of the temporaries StagedFile creates.
 [[nodiscard]] bool isStagedFileName(std::string_view name);
 
-/// Removes from \p folder (not its subfolders) the regular files named like
-/// our temporaries and last changed longer than \p age ago: leftovers of an
-/// interrupted run. Failures are ignored; the leftovers then stay.
-void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age);
-
 /// A shared lock on a folder, held while temporaries of this process stand in
 /// it, that tells other runs they are not leftovers. Holds nothing where the
 /// folder cannot be opened or locked; the temporaries are then only unguarded.

@@ -123,11 +123,4 @@ std::string nameOrderKey(std::string_view name) {
   return nfcNormalized(name);
 }
 
-bool precedesInNameOrder(std::string_view a, std::string_view b) {
-  // UTF-8 byte order is code-point order, so NFC bytes compare directly.
-  if (isAscii(a) && isAscii(b))
-    return a < b;
-  return nameOrderKey(a) < nameOrderKey(b);
-}
-
 } // namespace quillmere

@@ -37,12 +37,10 @@ namespace quillmere {
 /// the ill-formed sequence's length.
 [[nodiscard]] int nextCodePoint(std::string_view text, std::size_t& offset);
 
-/// Name order: code-point order of the NFC forms, case-sensitive, locale-free;
-/// for ASCII names plain byte order. Bytes that are not UTF-8 compare by their
-/// value, which places them among the multi-byte characters in a fixed order.
-[[nodiscard]] bool precedesInNameOrder(std::string_view a, std::string_view b);
-
-/// The bytes whose plain byte order is the name order (NFC, other bytes verbatim).
+/// The bytes whose plain byte order is the name order: code-point order of the
+/// NFC forms, case-sensitive, locale-free. Bytes that are not UTF-8 are kept
+/// verbatim and compare by their value, which places them among the
+/// multi-byte characters in a fixed order.
 [[nodiscard]] std::string nameOrderKey(std::string_view name);
 
 } // namespace quillmere

@@ -21,11 +21,6 @@ void ElidedLine::setText(QString text) {
   update();
 }
 
-void ElidedLine::setTone(Tone tone) {
-  m_tone = tone;
-  update();
-}
-
 void ElidedLine::setTabularDigits(bool tabular) {
   m_tabularDigits = tabular;
   updateGeometry();

@@ -52,21 +52,9 @@ FileList::FileList(QString title, QStringList files, bool muted, QWidget* parent
   rebuildRows();
 }
 
-void FileList::setTitle(QString title) {
-  m_heading->setText(std::move(title));
-}
-
 void FileList::setFiles(QStringList files) {
   m_files = std::move(files);
   rebuildRows();
-}
-
-void FileList::setMuted(bool muted) {
-  m_muted = muted;
-  m_heading->setMuted(muted);
-  for (ElidedLine* row : rows()) {
-    row->setTone(toneFor(muted));
-  }
 }
 
 QList<ElidedLine*> FileList::rows() const {

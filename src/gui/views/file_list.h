@@ -23,9 +23,7 @@ class FileList : public QWidget {
 public:
   FileList(QString title, QStringList files, bool muted, QWidget* parent = nullptr);
 
-  void setTitle(QString title);
   void setFiles(QStringList files);
-  void setMuted(bool muted);
   [[nodiscard]] QStringList files() const { return m_files; }
   [[nodiscard]] bool isMuted() const { return m_muted; }
   [[nodiscard]] const HeadingLabel* heading() const { return m_heading; }

@@ -34,11 +34,6 @@ void StatValue::setValue(qint64 value) {
   update();
 }
 
-void StatValue::setMuted(bool muted) {
-  m_muted = muted;
-  update();
-}
-
 QString StatValue::text() const {
   return QString::number(m_value);
 }
@@ -74,15 +69,6 @@ Stat::Stat(qint64 value, QString label, bool muted, QWidget* parent)
 
 void Stat::setValue(qint64 value) {
   m_value->setValue(value);
-}
-
-void Stat::setLabel(QString label) {
-  m_label->setText(std::move(label));
-}
-
-void Stat::setMuted(bool muted) {
-  m_value->setMuted(muted);
-  m_label->setMuted(muted);
 }
 
 qint64 Stat::value() const {

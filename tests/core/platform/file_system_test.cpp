@@ -244,6 +244,7 @@ TEST(StagedFileTest, RecognisesOnlyItsOwnTemporaries) {
     EXPECT_FALSE(isStagedFileName(name)) << name;
 }
 
+// Where a live run claims the folder, only what is old and of our pattern goes.
 TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   TempFolder folder;
   const char* old = ".A.xmp.quillmere-AAAAAA.tmp";
@@ -256,7 +257,8 @@ TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   for (const char* name : {old, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"})
     fs::last_write_time(folder.path() / name, longAgo);
 
-  removeStagedFilesOlderThan(folder.url(), std::chrono::hours(1));
+  const FolderClaim liveRun(folder.url());
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
   EXPECT_EQ(folder.names(),
             (std::set<std::string>{fresh, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"}));
 }
