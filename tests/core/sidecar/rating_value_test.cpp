@@ -1,6 +1,7 @@
 #include "core/sidecar/rating_value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -90,12 +91,13 @@ TEST(RatingValueTest, TrimsExactlyTheWhiteSpaceCodePoints) {
     const std::string space = utf8(c);
     if (!isListed(c)) {
       // On both sides, so that no character can pass for part of the number.
-      EXPECT_NE(readRatingValue(space + "3" + space), 3.0) << std::hex << c;
+      EXPECT_NE(readRatingValue(space + "3" + space), 3.0)
+          << std::hex << static_cast<std::uint32_t>(c);
       continue;
     }
     ++trimmed;
-    EXPECT_EQ(readRatingValue(space + "3"), 3.0) << std::hex << c;
-    EXPECT_EQ(readRatingValue("3" + space), 3.0) << std::hex << c;
+    EXPECT_EQ(readRatingValue(space + "3"), 3.0) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(readRatingValue("3" + space), 3.0) << std::hex << static_cast<std::uint32_t>(c);
   }
   EXPECT_EQ(trimmed, 25);
 }

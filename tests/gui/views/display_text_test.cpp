@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DisplayCase{"Latin1Byte", "Caf\xE9.NEF", QString::fromUtf16(u"Caf\uFFFD.NEF")},
                     DisplayCase{"StrayByte", "IMG_\xFF.CR2", QString::fromUtf16(u"IMG_\uFFFD.CR2")},
                     DisplayCase{"Empty", "", QString()}),
-    [](const testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DisplayCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace quillmere
