@@ -6,20 +6,26 @@ set -euo pipefail
 
 what="${1:-test}"
 
-# Building and running the application and the command line.
+# Building and running the application and the command line; rsvg-convert
+# renders the application icon's PNG sizes during the build.
 run_packages=(
   cmake ninja-build pkg-config g++
   libicu-dev libexpat1-dev
   qt6-base-dev fonts-inter
+  librsvg2-bin
 )
 
 # The test suite: GoogleTest and Google Benchmark, exiftool as an independent
 # reader of sidecars, a virtual X server for the real application, clang for the
-# fuzzers and clang-tidy.
+# fuzzers and clang-tidy; for the installed application and its package, the
+# desktop entry's and the metainfo's validators, man for its own lint, xprop
+# and xwininfo to read the installed window's properties, and dpkg-shlibdeps
+# and file, which CPack uses to work out the package's dependencies.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimage-exiftool-perl xvfb xauth
   clang-19 libclang-rt-19-dev clang-tidy-19
+  desktop-file-utils appstream man-db x11-utils dpkg-dev file
 )
 
 case "$what" in
