@@ -28,6 +28,11 @@ void HeadingLabel::setText(QString text) {
   update();
 }
 
+void HeadingLabel::setMuted(bool muted) {
+  m_muted = muted;
+  update();
+}
+
 QString HeadingLabel::displayedText() const {
   return m_text.toUpper();
 }

@@ -15,6 +15,7 @@ public:
   explicit HeadingLabel(QString text, bool muted = false, QWidget* parent = nullptr);
 
   void setText(QString text);
+  void setMuted(bool muted);
   /// The text as a person reads it: in upper case.
   [[nodiscard]] QString displayedText() const;
   [[nodiscard]] bool isMuted() const { return m_muted; }
