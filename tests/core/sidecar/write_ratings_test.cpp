@@ -216,8 +216,10 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
       results = batched(3, rawFiles(folder));
     }
     EXPECT_EQ(snapshot(folder), before);
-    const auto failedWithInjectedError = std::ranges::count_if(
-        results, [](const RatingResult& r) { return !r && r.error().error.code == EIO; });
+    const auto failedWithInjectedError =
+        std::ranges::count_if(results, [](const RatingResult& r) {
+          return !r && r.error().error.code == std::errc::io_error;
+        });
     // Everything that would have been written failed with the injected error:
     // all 22 but high (kept), doctype (refused), folder and gone (no file to write).
     EXPECT_EQ(failedWithInjectedError, 18);
