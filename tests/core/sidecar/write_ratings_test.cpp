@@ -221,8 +221,9 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
           return !r && r.error().error.code == std::errc::io_error;
         });
     // Everything that would have been written failed with the injected error:
-    // all 22 but high (kept), doctype (refused), folder and gone (no file to write).
-    EXPECT_EQ(failedWithInjectedError, 18);
+    // all 27 but doctype (refused), folder and gone (no file to write); high
+    // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
+    EXPECT_EQ(failedWithInjectedError, 24);
     EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
   }
 }
