@@ -122,8 +122,14 @@ void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox_data() 
                                << "Drop one folder at a time.";
   QTest::newRow("a file") << "file"
                           << "Please choose a folder, rather than a file or app.";
-  QTest::newRow("a web link") << "web"
-                              << "Please drop a folder from Finder.";
+  // Locations of another scheme, as a file manager hands over a web link or a
+  // network share it shows but has not mounted.
+  QTest::newRow("a web link") << "https://example.com/shoot/"
+                              << "Please drop a folder from your file manager.";
+  QTest::newRow("a windows share") << "smb://nas.local/photos/2024/"
+                                   << "Please drop a folder from your file manager.";
+  QTest::newRow("an ssh location") << "sftp://anna@studio/home/anna/raw/"
+                                   << "Please drop a folder from your file manager.";
   QTest::newRow("a vanished folder") << "vanished"
                                      << "Please choose a folder, rather than a file or app.";
 }
@@ -140,8 +146,8 @@ void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox() {
     urls = {f.folderUrl("Selects"), f.folderUrl("RAW")};
   } else if (what == "file") {
     urls = {QUrl::fromLocalFile(f.filePath())};
-  } else if (what == "web") {
-    urls = {QUrl("https://example.com/shoot/")};
+  } else if (what.contains("://")) {
+    urls = {QUrl(what)};
   } else {
     urls = {f.folderUrl("Gone")};
   }
@@ -240,7 +246,7 @@ void DropAreaViewTest::cancelledPanelChangesNothing() {
   f.clickAt(f.boxCentre());
   QCOMPARE(f.panelsShown, 1);
   QVERIFY(f.chosen.isEmpty());
-  QCOMPARE(f.errorLine()->text(), QStringLiteral("Please drop a folder from Finder."));
+  QCOMPARE(f.errorLine()->text(), QStringLiteral("Please drop a folder from your file manager."));
   QVERIFY(f.errorLine()->isVisible());
 
   // A file chosen in the panel is refused like a dropped file.
