@@ -73,6 +73,8 @@ private slots:
   void refusedDropsShowTheirSentenceUnderTheUnchangedBox_data();
   void refusedDropsShowTheirSentenceUnderTheUnchangedBox();
   void folderAfterARefusalRemovesTheErrorLine();
+  void dropIsTakenAsACopyWhateverTheSourceProposes_data();
+  void dropIsTakenAsACopyWhateverTheSourceProposes();
   void dragOfURLsHighlightsTheBorderAndFadesBack();
   void dragOverTheHeadingCountsAsOverTheBox();
   void clickAnywhereOpensThePanel_data();
@@ -170,6 +172,41 @@ void DropAreaViewTest::folderAfterARefusalRemovesTheErrorLine() {
   QVERIFY(f.dropAt(f.boxCentre(), {f.folderUrl("Selects")}));
   QVERIFY(!f.errorLine()->isVisible());
   QCOMPARE(f.chosen.size(), 1);
+}
+
+void DropAreaViewTest::dropIsTakenAsACopyWhateverTheSourceProposes_data() {
+  QTest::addColumn<int>("offered");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("taken");
+  const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QTest::newRow("copy proposed") << all << int(Qt::NoModifier) << true;
+  // Shift asks a file manager for a move; the source proposes it.
+  QTest::newRow("move proposed") << all << int(Qt::ShiftModifier) << true;
+  QTest::newRow("no copy offered")
+      << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::NoModifier) << false;
+}
+
+void DropAreaViewTest::dropIsTakenAsACopyWhateverTheSourceProposes() {
+  QFETCH(int, offered);
+  QFETCH(int, modifiers);
+  QFETCH(bool, taken);
+  Fixture f;
+  const auto data = urlData({f.folderUrl("Selects")});
+  const QPoint at = f.boxCentre();
+  const auto actions = Qt::DropActions(offered);
+  const auto keys = Qt::KeyboardModifiers(modifiers);
+  QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, keys);
+  QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, keys);
+  QDropEvent drop(at, actions, data.get(), Qt::LeftButton, keys);
+  for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
+    if (keys == Qt::ShiftModifier)
+      QCOMPARE(event->proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(f.window->windowHandle(), event);
+    QCOMPARE(event->isAccepted(), taken);
+    if (taken)
+      QCOMPARE(event->dropAction(), Qt::CopyAction);
+  }
+  QCOMPARE(f.chosen, taken ? QStringList{f.folderPath("Selects")} : QStringList{});
 }
 
 void DropAreaViewTest::dragOfURLsHighlightsTheBorderAndFadesBack() {
