@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <span>
 #include <vector>
 
 namespace quillmere {
@@ -148,6 +149,14 @@ void DropAreaView::setFolderPanel(FolderPanel folderPanel) {
 void DropAreaView::setIntakePlatform(std::unique_ptr<IntakePlatform> platform) {
   m_area.releaseScopedFolder(*m_platform);
   m_platform = std::move(platform);
+}
+
+void DropAreaView::receiveDrop(const DroppedURL& location) {
+  const QPointer<DropAreaView> alive(this);
+  (void)m_area.handleDrop(std::span(&location, 1), *m_platform);
+  if (alive) {
+    refresh();
+  }
 }
 
 QString DropAreaView::nameLineText() const {

@@ -128,6 +128,13 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
 ContentView::~ContentView() = default;
 
+void ContentView::receiveFolders(std::span<const DroppedURL> folders) {
+  if (!folders.empty())
+    m_selectsArea->receiveDrop(folders[0]);
+  if (folders.size() > 1)
+    m_rawArea->receiveDrop(folders[1]);
+}
+
 QWidget* ContentView::makeHeader() {
   auto* header = new QWidget(this);
   auto* rows = new QVBoxLayout(header);
