@@ -16,14 +16,15 @@ run_packages=(
 )
 
 # The test suite: GoogleTest and Google Benchmark, exiftool as an independent
-# reader of sidecars, a virtual X server for the real application, clang for the
-# fuzzers and clang-tidy; for the installed application and its package, the
-# desktop entry's and the metainfo's validators, man for its own lint, xprop
+# reader of sidecars, darktable to import what a run wrote, a virtual X server
+# for the real application, clang for the fuzzers and clang-tidy; for the
+# installed application and its package, the desktop entry's and the
+# metainfo's validators, man for its own lint, xprop
 # and xwininfo to read the installed window's properties, and dpkg-shlibdeps
 # and file, which CPack uses to work out the package's dependencies.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libimage-exiftool-perl xvfb xauth
+  libimage-exiftool-perl darktable xvfb xauth
   clang-19 libclang-rt-19-dev clang-tidy-19
   desktop-file-utils appstream man-db x11-utils dpkg-dev file
 )

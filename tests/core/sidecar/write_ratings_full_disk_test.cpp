@@ -3,7 +3,7 @@
 // each replaced sidecar before it writes the next; a fault seam cannot show
 // what holding them all at once costs, so the test uses a small memory file
 // system of its own.
-#include "core/sidecar/write_rating.h"
+#include "core/sidecar/rate_raw_file.h"
 #include "core/sidecar/write_ratings.h"
 #include "support/temp_folder.h"
 
@@ -131,8 +131,13 @@ std::optional<Outcome> rateOnNearlyFullDisk(std::optional<std::size_t> batchSize
         *batchSize);
   } else {
     for (const FileURL& raw : raws)
-      outcome.results.push_back(writeRating(3, raw));
+      outcome.results.push_back(rateRawFile(3, raw));
   }
+  // Failures name their sidecar; from the root, so that two runs compare.
+  for (auto& result : outcome.results)
+    if (!result)
+      result.error().sidecar =
+          *FileURL::fromPath(result.error().sidecar.path().substr(disk.path().string().size()));
   for (const auto& entry : fs::directory_iterator(disk.path())) {
     const auto name = entry.path().filename().string();
     if (name == "filler")
@@ -164,8 +169,8 @@ TEST_P(NearlyFullDiskTest, BatchedRunRatesWhatOneCallAfterAnotherRates) {
   // replaced) and creates 25 new ones, the last for IMG_0037; every file after
   // that fails for want of space.
   EXPECT_EQ(countRated(oneByOne->results), 38);
-  EXPECT_EQ(oneByOne->results[38].error().code, ENOSPC);
-  EXPECT_EQ(oneByOne->results.back().error().code, ENOSPC);
+  EXPECT_EQ(oneByOne->results[38].error().error.code, ENOSPC);
+  EXPECT_EQ(oneByOne->results.back().error().error.code, ENOSPC);
   EXPECT_EQ(countRated(batched->results), 38);
   EXPECT_EQ(batched->results, oneByOne->results);
   EXPECT_EQ(batched->files, oneByOne->files);
