@@ -134,6 +134,8 @@ DropAreaView::~DropAreaView() {
 }
 
 void DropAreaView::setFolder(std::optional<FileURL> folder) {
+  if (folder == m_area.folder)
+    return;
   m_area.folder = std::move(folder);
   refresh();
 }
