@@ -28,8 +28,4 @@ RawFileList scanRawFileList(const FileURL& rawFolder,
   return raws;
 }
 
-std::vector<FileURL> scanRawFiles(const FileURL& rawFolder) {
-  return scanRawFileList(rawFolder, [](std::string_view) { return true; }).urls();
-}
-
 } // namespace quillmere

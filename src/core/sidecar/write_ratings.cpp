@@ -8,7 +8,6 @@
 #include "core/sidecar/write_rating.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -53,11 +52,12 @@ FileURL stagingFolder(const SidecarWrite& write) {
 using SidecarResult = std::expected<bool, SidecarError>;
 
 bool isAlreadyThere(const SidecarError& error) {
-  return error.domain == posixError(EEXIST).domain && error.code == EEXIST;
+  return error.code == std::errc::file_exists;
 }
 
-bool isOutOfSpace(const FileError& error) {
-  return error == posixError(ENOSPC) || error == posixError(EDQUOT);
+bool isOutOfSpace(const Error& error) {
+  return error.code == std::errc::no_space_on_device ||
+         error.code == std::error_code(EDQUOT, std::generic_category());
 }
 
 // Sidecars prepared but not yet in place. The file system only shows their old
@@ -262,7 +262,7 @@ private:
     auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
                                     StagedFile::Durability::Deferred);
     if (!staged) {
-      entry.result = std::unexpected(sidecarError(staged.error()));
+      entry.result = std::unexpected(staged.error());
       return !isOutOfSpace(staged.error());
     }
     entry.result = true;
@@ -305,7 +305,7 @@ private:
       if (device && synced.contains(*device))
         continue;
       if (auto flushed = entry.staged->flush(); !flushed) {
-        entry.result = std::unexpected(sidecarError(flushed.error()));
+        entry.result = std::unexpected(flushed.error());
         entry.staged.reset();
       }
     }
@@ -323,7 +323,7 @@ private:
       folders.insert(folder.path());
       return;
     }
-    entry.result = std::unexpected(sidecarError(moved.error()));
+    entry.result = std::unexpected(moved.error());
     // Something took the new sidecar's place since it was prepared (another
     // name for the same file, or another program): decide afresh, as a call
     // made now would.

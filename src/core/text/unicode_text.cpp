@@ -14,10 +14,6 @@ namespace quillmere {
 
 namespace {
 
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 icu::StringPiece piece(std::string_view text) {
   return {text.data(), static_cast<int32_t>(text.size())};
 }
@@ -143,13 +139,6 @@ std::string lowercasedNFC(std::string_view text) {
 
 std::string nameOrderKey(std::string_view name) {
   return nfcNormalized(name);
-}
-
-bool precedesInNameOrder(std::string_view a, std::string_view b) {
-  // UTF-8 byte order is code-point order, so NFC bytes compare directly.
-  if (isAscii(a) && isAscii(b))
-    return a < b;
-  return nameOrderKey(a) < nameOrderKey(b);
 }
 
 } // namespace quillmere

@@ -1,6 +1,7 @@
 #include "core/workspace/workspace.h"
 
 #include "core/matching/match_selects.h"
+#include "core/sidecar/rating_range.h"
 
 namespace quillmere {
 
@@ -34,7 +35,7 @@ void Workspace::runMatch() {
 }
 
 void Workspace::chooseRating(std::int64_t stars) {
-  if (stars < 1 || stars > 5)
+  if (!isValidRating(stars))
     return;
   selectedRating = stars;
 }

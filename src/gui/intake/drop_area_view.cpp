@@ -1,6 +1,7 @@
 #include "gui/intake/drop_area_view.h"
 
 #include "gui/intake/drop_area_box.h"
+#include "gui/views/display_text.h"
 #include "gui/views/heading_label.h"
 #include "gui/views/visual_vocabulary.h"
 
@@ -32,10 +33,6 @@ QEasingCurve easeOut() {
   QEasingCurve curve(QEasingCurve::BezierSpline);
   curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
   return curve;
-}
-
-QString displayText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 QString translated(const char* text) {
@@ -102,6 +99,7 @@ DropAreaView::DropAreaView(QString title, QString placeholder, QWidget* parent)
   m_area.title = title.toStdString();
   m_area.placeholder = placeholder.toStdString();
   m_folderPanel = [this] { return presentFolderPanel(this); };
+  m_area.onFolderSelected = [this](const FileURL& folder) { emit folderSelected(folder); };
 
   setAcceptDrops(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -140,10 +138,6 @@ void DropAreaView::setFolder(std::optional<FileURL> folder) {
   refresh();
 }
 
-void DropAreaView::setOnFolderSelected(std::function<void(const FileURL&)> onFolderSelected) {
-  m_area.onFolderSelected = std::move(onFolderSelected);
-}
-
 void DropAreaView::setFolderPanel(FolderPanel folderPanel) {
   m_folderPanel = std::move(folderPanel);
 }
@@ -165,7 +159,7 @@ QString DropAreaView::nameLineText() const {
   if (!m_area.folder) {
     return QString::fromStdString(m_area.placeholder);
   }
-  return displayText(std::string(m_area.folder->lastPathComponent()));
+  return displayText(m_area.folder->lastPathComponent());
 }
 
 QString DropAreaView::pathLineText() const {
@@ -228,7 +222,7 @@ void DropAreaView::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls()) {
     urls.push_back(droppedURL(url));
   }
-  // The owner may replace this area from inside onFolderSelected.
+  // The owner may replace this area from inside folderSelected.
   const QPointer<DropAreaView> alive(this);
   const bool taken = m_area.handleDrop(urls, *m_platform);
   if (taken) {

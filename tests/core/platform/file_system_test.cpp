@@ -33,10 +33,11 @@ TEST(FileSystemTest, ReadsWholeFilesAndReportsTheSystemsError) {
   EXPECT_EQ(readFile(folder.url("empty.xmp")), "");
 
   EXPECT_EQ(readFile(folder.url("missing.xmp")).error(),
-            (FileError{"POSIX", ENOENT, "No such file or directory"}));
+            (Error(std::make_error_code(std::errc::no_such_file_or_directory),
+                   "No such file or directory")));
   fs::create_directory(folder.path() / "folder.xmp");
   EXPECT_EQ(readFile(folder.url("folder.xmp")).error(),
-            (FileError{"POSIX", EISDIR, "Is a directory"}));
+            (Error(std::make_error_code(std::errc::is_a_directory), "Is a directory")));
 }
 
 TEST(FileSystemTest, ExistenceFollowsLinksAndCountsFolders) {
@@ -92,7 +93,7 @@ TEST(FileSystemTest, CreateNeverReplacesAnything) {
   for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
-              (FileError{"POSIX", EEXIST, "File exists"}));
+              (Error(std::make_error_code(std::errc::file_exists), "File exists")));
   }
   EXPECT_EQ(folder.read("file.xmp"), "keep");
   EXPECT_FALSE(fs::exists(folder.path() / "nowhere.xmp"));
@@ -113,7 +114,8 @@ TEST(FileSystemTest, CreateFallsBackToLinkWhereNoReplaceRenameIsMissing) {
 
   ASSERT_TRUE(createFileExclusively(folder.url("new.xmp"), "fresh"));
   EXPECT_EQ(folder.read("new.xmp"), "fresh");
-  EXPECT_EQ(createFileExclusively(folder.url("taken.xmp"), "new").error().code, EEXIST);
+  EXPECT_EQ(createFileExclusively(folder.url("taken.xmp"), "new").error().code,
+            std::errc::file_exists);
   EXPECT_EQ(folder.read("taken.xmp"), "keep");
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new.xmp", "taken.xmp"}));
 }
@@ -177,7 +179,7 @@ TEST_P(FileSystemFaultTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
     ScopedSystemCalls calls;
     GetParam().inject(systemCalls());
     EXPECT_EQ(replaceFileAtomically(folder.url("A.xmp"), "new").error(),
-              (FileError{"POSIX", kInjected, "Input/output error"}));
+              (Error(std::make_error_code(std::errc::io_error), "Input/output error")));
   }
   EXPECT_EQ(folder.read("A.xmp"), "old");
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
@@ -188,7 +190,7 @@ TEST_P(FileSystemFaultTest, FailedCreateLeavesNothing) {
   {
     ScopedSystemCalls calls;
     GetParam().inject(systemCalls());
-    EXPECT_EQ(createFileExclusively(folder.url("A.xmp"), "new").error().code, kInjected);
+    EXPECT_EQ(createFileExclusively(folder.url("A.xmp"), "new").error().code, std::errc::io_error);
   }
   EXPECT_TRUE(folder.names().empty());
 }
@@ -215,8 +217,8 @@ TEST(FileSystemTest, ReadOnlyFolderRefusesBothWritesAsUnprivilegedUser) {
       ::_exit(3);
     const auto replaced = replaceFileAtomically(folder.url("ro/A.xmp"), "new");
     const auto created = createFileExclusively(folder.url("ro/B.xmp"), "new");
-    const bool refused =
-        !replaced && replaced.error().code == EACCES && !created && created.error().code == EACCES;
+    const bool refused = !replaced && replaced.error().code == std::errc::permission_denied &&
+                         !created && created.error().code == std::errc::permission_denied;
     ::_exit(refused ? 0 : 1);
   }
   int status = 0;
@@ -273,7 +275,7 @@ TEST_P(StagedFileNameTest, TemporaryOfALongNameStaysWithinTheNameLimit) {
     EXPECT_TRUE(temporary.starts_with("." + c.name.substr(0, c.kept) + ".quillmere-")) << temporary;
     EXPECT_TRUE(isStagedFileName(temporary));
     if (placement == StagedFile::Placement::CreateOnly) {
-      EXPECT_EQ(staged->moveIntoPlace().error().code, EEXIST);
+      EXPECT_TRUE(staged->moveIntoPlace().error().code == std::errc::file_exists);
       continue;
     }
     ASSERT_TRUE(staged->moveIntoPlace());
@@ -293,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LongNameCase{"CutAfterACharacter", "A" + repeated("\xC3\x89", 127), 233}),
     [](const auto& test) { return std::string(test.param.label); });
 
+// Where a live run claims the folder, only what is old and of our pattern goes.
 TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   TempFolder folder;
   const char* old = ".A.xmp.quillmere-AAAAAA.tmp";
@@ -305,7 +308,8 @@ TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   for (const char* name : {old, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"})
     fs::last_write_time(folder.path() / name, longAgo);
 
-  removeStagedFilesOlderThan(folder.url(), std::chrono::hours(1));
+  const FolderClaim liveRun(folder.url());
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
   EXPECT_EQ(folder.names(),
             (std::set<std::string>{fresh, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"}));
 }

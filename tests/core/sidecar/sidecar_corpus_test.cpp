@@ -1,5 +1,6 @@
-#include "core/xml/xml_well_formed.h"
 #include "core/sidecar/sidecar_update.h"
+#include "core/xml/xml_error.h"
+#include "core/xml/xml_well_formed.h"
 #include "xmp_test_support.h"
 
 #include <algorithm>
@@ -251,7 +252,7 @@ TEST(SidecarCorpusTest, EveryWellFormedSidecarChangesOnlyItsRating) {
       const auto result = updateSidecarDocument(original, rating);
       if (kMalformed.contains(file.filename().string())) {
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().domain, "XML");
+        EXPECT_EQ(result.error().code.category(), xmlCategory());
         EXPECT_TRUE(result.error().message.starts_with("line ")) << result.error().message;
         continue;
       }

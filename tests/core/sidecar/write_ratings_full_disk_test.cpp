@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <vector>
 
 namespace quillmere {
@@ -169,8 +170,8 @@ TEST_P(NearlyFullDiskTest, BatchedRunRatesWhatOneCallAfterAnotherRates) {
   // replaced) and creates 25 new ones, the last for IMG_0037; every file after
   // that fails for want of space.
   EXPECT_EQ(countRated(oneByOne->results), 38);
-  EXPECT_EQ(oneByOne->results[38].error().error.code, ENOSPC);
-  EXPECT_EQ(oneByOne->results.back().error().error.code, ENOSPC);
+  EXPECT_TRUE(oneByOne->results[38].error().error.code == std::errc::no_space_on_device);
+  EXPECT_TRUE(oneByOne->results.back().error().error.code == std::errc::no_space_on_device);
   EXPECT_EQ(countRated(batched->results), 38);
   EXPECT_EQ(batched->results, oneByOne->results);
   EXPECT_EQ(batched->files, oneByOne->files);

@@ -218,7 +218,7 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
     }
     EXPECT_EQ(snapshot(folder), before);
     const auto written = std::ranges::count_if(
-        results, [](const RatingResult& r) { return !r && r.error().error.code == EIO; });
+        results, [](const RatingResult& r) { return !r && r.error().error.code == std::errc::io_error; });
     // Everything that would have been written failed with the injected error,
     // except the second name of each shared sidecar, which then found none.
     EXPECT_GE(written, 8);

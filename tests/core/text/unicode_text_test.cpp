@@ -75,8 +75,7 @@ struct OrderCase {
 class NameOrderTest : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(NameOrderTest, FirstPrecedesSecond) {
-  EXPECT_TRUE(precedesInNameOrder(GetParam().first, GetParam().second));
-  EXPECT_FALSE(precedesInNameOrder(GetParam().second, GetParam().first));
+  EXPECT_LT(nameOrderKey(GetParam().first), nameOrderKey(GetParam().second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"z.jpg", "\xFF.jpg"}, OrderCase{"\xFE.jpg", "\xFF.jpg"}));
 
 TEST(UnicodeTextTest, CanonicallyEquivalentNamesAreEqualInNameOrder) {
-  EXPECT_FALSE(precedesInNameOrder("e\xCC\x81.jpg", "\xC3\xA9.jpg"));
-  EXPECT_FALSE(precedesInNameOrder("\xC3\xA9.jpg", "e\xCC\x81.jpg"));
+  EXPECT_EQ(nameOrderKey("e\xCC\x81.jpg"), nameOrderKey("\xC3\xA9.jpg"));
   EXPECT_EQ(nameOrderKey("e\xCC\x81.jpg"), "\xC3\xA9.jpg");
 }
 

@@ -26,7 +26,7 @@ struct Fixture {
     QDir(folders.path()).mkpath("Shoot/Selects");
     QDir(folders.path()).mkpath("Shoot/RAW");
     std::ofstream(QFile::encodeName(filePath()).toStdString()) << "jpeg";
-    view->setOnFolderSelected([this](const FileURL& folder) {
+    QObject::connect(view, &DropAreaView::folderSelected, view, [this](const FileURL& folder) {
       chosen << QString::fromStdString(folder.path());
       // The owner stores the folder and hands it back, as the window does.
       view->setFolder(folder);
