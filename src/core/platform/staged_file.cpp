@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,9 +39,23 @@ std::string randomSuffix() {
   return suffix;
 }
 
+// The part of the target's name a temporary carries. A name may be as long as
+// the file system allows (255 bytes) and the temporary adds 22 bytes, so a
+// long name is cut, at the start of a character where it is UTF-8, to keep the
+// temporary within the limit. Shorter names keep their whole name, so the
+// temporaries of earlier versions have the same form and are still cleaned up.
+std::string_view temporaryStem(std::string_view name) {
+  constexpr std::size_t kLongest = NAME_MAX - (1 + kInfix.size() + kRandomLength + kSuffix.size());
+  if (name.size() <= kLongest)
+    return name;
+  auto cut = static_cast<int32_t>(kLongest);
+  U8_SET_CP_START(reinterpret_cast<const uint8_t*>(name.data()), 0, cut);
+  return name.substr(0, static_cast<std::size_t>(cut));
+}
+
 FileURL temporaryBeside(const FileURL& target) {
   std::string name = ".";
-  name += target.lastPathComponent();
+  name += temporaryStem(target.lastPathComponent());
   name += kInfix;
   name += randomSuffix();
   name += kSuffix;

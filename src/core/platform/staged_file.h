@@ -11,8 +11,9 @@
 namespace quillmere {
 
 /// A hidden temporary ".<name>.quillmere-XXXXXX.tmp" beside the file it is to
-/// become, holding that file's new bytes. Unless moved into place, it is
-/// removed when this object dies.
+/// become, holding that file's new bytes; <name> is cut short where the whole
+/// would pass the 255-byte name limit. Unless moved into place, it is removed
+/// when this object dies.
 class StagedFile {
 public:
   enum class Placement {

@@ -23,7 +23,9 @@ namespace quillmere {
 }
 
 /// Full lower-case mapping of the root locale, independent of the user's
-/// locale (İ becomes i followed by U+0307, ẞ becomes ß). Cannot fail.
+/// locale (İ becomes i followed by U+0307, ẞ becomes ß), code point by code
+/// point: no rule looks at the context, so Σ is σ even at a word's end.
+/// Cannot fail.
 [[nodiscard]] std::string lowercased(std::string_view text);
 
 /// Canonical composition (NFC). Cannot fail.

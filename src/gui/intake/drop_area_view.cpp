@@ -39,6 +39,19 @@ QString translated(const char* text) {
   return QCoreApplication::translate("DropArea", text);
 }
 
+// The folder is only read where it lies. A drop taken as the move a source
+// proposes (Shift held, or another volume) could lead it to believe the folder
+// has gone, so a drop is always a copy, and a source that offers no copy is
+// turned away.
+bool offersCopy(const QDropEvent& event) {
+  return (event.possibleActions() & Qt::CopyAction) != 0;
+}
+
+void acceptAsCopy(QDropEvent& event) {
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
+}
+
 } // namespace
 
 QString abbreviatingWithTilde(const QString& path, const QString& homePath) {
@@ -183,16 +196,16 @@ void DropAreaView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!event->mimeData()->hasUrls()) {
+  if (!event->mimeData()->hasUrls() || !offersCopy(*event)) {
     event->ignore();
     return;
   }
-  event->acceptProposedAction();
+  acceptAsCopy(*event);
   reportHover(true);
 }
 
 void DropAreaView::dragMoveEvent(QDragMoveEvent* event) {
-  event->acceptProposedAction();
+  acceptAsCopy(*event);
 }
 
 void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -201,6 +214,10 @@ void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DropAreaView::dropEvent(QDropEvent* event) {
+  if (!offersCopy(*event)) {
+    event->ignore();
+    return;
+  }
   std::vector<DroppedURL> urls;
   for (const QUrl& url : event->mimeData()->urls()) {
     urls.push_back(droppedURL(url));
@@ -209,7 +226,7 @@ void DropAreaView::dropEvent(QDropEvent* event) {
   const QPointer<DropAreaView> alive(this);
   const bool taken = m_area.handleDrop(urls, *m_platform);
   if (taken) {
-    event->acceptProposedAction();
+    acceptAsCopy(*event);
   } else {
     event->ignore();
   }

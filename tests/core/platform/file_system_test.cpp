@@ -244,6 +244,57 @@ TEST(StagedFileTest, RecognisesOnlyItsOwnTemporaries) {
     EXPECT_FALSE(isStagedFileName(name)) << name;
 }
 
+struct LongNameCase {
+  const char* label;
+  std::string name;
+  /// How much of the name the temporary carries.
+  std::size_t kept;
+};
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
+class StagedFileNameTest : public testing::TestWithParam<LongNameCase> {};
+
+// A name may use the whole 255-byte limit; the temporary beside it, 22 bytes
+// longer than the name, must still be a legal name and one of ours.
+TEST_P(StagedFileNameTest, TemporaryOfALongNameStaysWithinTheNameLimit) {
+  const LongNameCase& c = GetParam();
+  TempFolder folder;
+  folder.write(c.name, "old");
+  for (const auto placement : {StagedFile::Placement::Replace, StagedFile::Placement::CreateOnly}) {
+    auto staged =
+        StagedFile::write(folder.url(c.name), "new", placement, StagedFile::Durability::Flushed);
+    ASSERT_TRUE(staged) << staged.error().message;
+    const std::string temporary(staged->temporary().lastPathComponent());
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_TRUE(temporary.starts_with("." + c.name.substr(0, c.kept) + ".quillmere-")) << temporary;
+    EXPECT_TRUE(isStagedFileName(temporary));
+    if (placement == StagedFile::Placement::CreateOnly) {
+      EXPECT_TRUE(staged->moveIntoPlace().error().code == std::errc::file_exists);
+      continue;
+    }
+    ASSERT_TRUE(staged->moveIntoPlace());
+    EXPECT_EQ(folder.read(c.name), "new");
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{c.name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StagedFileNameTest,
+    testing::Values(LongNameCase{"LongestKeptWhole", std::string(233, 'A'), 233},
+                    LongNameCase{"OneByteMore", std::string(234, 'A'), 233},
+                    LongNameCase{"LongestSidecar", std::string(246, 'A') + ".xmp", 233},
+                    LongNameCase{"NameLimit", std::string(255, 'A'), 233},
+                    // É takes two bytes; the cut never splits one.
+                    LongNameCase{"CutBeforeACharacter", repeated("\xC3\x89", 127) + "A", 232},
+                    LongNameCase{"CutAfterACharacter", "A" + repeated("\xC3\x89", 127), 233}),
+    [](const auto& test) { return std::string(test.param.label); });
+
 // Where a live run claims the folder, only what is old and of our pattern goes.
 TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   TempFolder folder;

@@ -29,6 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "E",
                     "stra\xC3\x9F"
                     "e"},
+        // Letter by letter: no word context, so Σ is σ wherever it stands.
+        KeyFormCase{"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
+        KeyFormCase{"\xCE\x9F\xCE\xA3.EDIT", "\xCE\xBF\xCF\x83.edit"},
+        KeyFormCase{"\xCE\xA3\xCE\xA3 \xCE\xA3", "\xCF\x83\xCF\x83 \xCF\x83"},
         // Root locale: plain I stays i whatever the user's locale.
         KeyFormCase{"ISTANBUL", "istanbul"},
         // Bytes that are not UTF-8 stay in place; the text around them is still mapped.
