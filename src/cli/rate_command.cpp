@@ -7,6 +7,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "core/matching/match_selects.h"
+#include "core/sidecar/rating_range.h"
 #include "core/sidecar/rating_run.h"
 
 #include <array>
@@ -48,7 +49,6 @@ constexpr std::string_view kUsage =
 
 constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
 constexpr std::string_view kRatingOption = "--rating";
-constexpr std::string_view kRatingRangeMessage = "Choose a rating from 1 to 5.";
 
 struct RateArguments {
   std::vector<std::string_view> rest;
@@ -85,7 +85,7 @@ takeRatingOption(std::span<const std::string_view> arguments) {
 std::optional<std::int64_t> ratingFrom(std::string_view text) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 5)
+  if (error != std::errc{} || end != text.data() + text.size() || !isValidRating(value))
     return std::nullopt;
   return value;
 }

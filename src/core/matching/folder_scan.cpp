@@ -39,8 +39,4 @@ RawFileList scanRawFileList(const FileURL& rawFolder,
   return *scanRawFileList(rawFolder, keep, WalkControl{});
 }
 
-std::vector<FileURL> scanRawFiles(const FileURL& rawFolder) {
-  return scanRawFileList(rawFolder, [](std::string_view) { return true; }).urls();
-}
-
 } // namespace quillmere

@@ -1,11 +1,11 @@
 #include "core/platform/directory_listing.h"
 
+#include "core/platform/file_descriptor.h"
 #include "core/platform/progress_throttle.h"
 #include "core/platform/system_calls.h"
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,41 +19,13 @@ namespace {
 
 // One getdents64 call fills this much; a shoot folder of a few hundred
 // entries then takes a single call plus the one that reports its end.
-constexpr std::size_t kBufferSize = 256 * 1024;
-
-// The record layout of getdents64, fixed by the kernel ABI.
-struct KernelDirent64 {
-  std::uint64_t inode;
-  std::int64_t offset;
-  unsigned short recordLength;
-  unsigned char type;
-  char name[1];
-};
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { reset(); }
-
-  [[nodiscard]] int get() const { return m_fd; }
-  [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
-  void reset() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-    m_fd = -1;
-  }
-
-private:
-  int m_fd;
-};
+constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
 bool isHidden(std::string_view name) {
   return !name.empty() && name.front() == '.';
 }
 
-long readEntries(int fd, char* buffer) {
+ssize_t readEntries(int fd, char* buffer) {
   return systemCalls().readDirectory(fd, buffer, kBufferSize);
 }
 
@@ -65,17 +37,18 @@ bool always() { return true; }
 template <typename OnEntry, typename KeepReading = bool (*)()>
 int forEachEntry(int fd, char* buffer, OnEntry onEntry, KeepReading keepReading = always) {
   for (;;) {
-    const long filled = readEntries(fd, buffer);
+    const ssize_t filled = readEntries(fd, buffer);
     if (filled == 0)
       return 0;
     if (filled < 0)
       return errno;
-    for (long position = 0; position < filled;) {
-      const auto* entry = reinterpret_cast<const KernelDirent64*>(buffer + position);
-      const std::string_view name(buffer + position + offsetof(KernelDirent64, name));
-      position += entry->recordLength;
+    for (ssize_t position = 0; position < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + position);
+      // A record is only as long as its name: d_name is read up to its NUL.
+      const std::string_view name(buffer + position + offsetof(dirent64, d_name));
+      position += entry->d_reclen;
       if (!isHidden(name))
-        onEntry(name, entry->type);
+        onEntry(name, entry->d_type);
     }
     if (!keepReading())
       return 0;

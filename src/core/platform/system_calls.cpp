@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/syscall.h>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -15,10 +15,6 @@ int openFile(const char* path, int flags, mode_t mode) {
 
 int renameWithoutReplacing(const char* from, const char* to) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-
-long readDirectoryEntries(int fd, void* buffer, std::size_t size) {
-  return ::syscall(SYS_getdents64, fd, buffer, size);
 }
 
 } // namespace
@@ -35,7 +31,7 @@ SystemCalls realSystemCalls() {
       .renameNoReplace = renameWithoutReplacing,
       .link = ::link,
       .unlink = ::unlink,
-      .readDirectory = readDirectoryEntries,
+      .readDirectory = ::getdents64,
   };
 }
 

@@ -21,7 +21,7 @@ struct SystemCalls {
   int (*link)(const char* from, const char* to);
   int (*unlink)(const char* path);
   /// getdents64: fills \p buffer with directory entries of \p fd; 0 at the end.
-  long (*readDirectory)(int fd, void* buffer, std::size_t size);
+  ssize_t (*readDirectory)(int fd, void* buffer, std::size_t size);
 };
 
 /// The real calls of the operating system.

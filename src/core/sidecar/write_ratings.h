@@ -31,7 +31,8 @@ struct RatingRunControl {
 
 /// Writes \p rating for each of \p rawFiles and hands each result to
 /// \p onResult in list order. The results are those of calling rateRawFile for
-/// the files one after another; sidecars are flushed to disk together, and an
+/// the files one after another, on a nearly full file system too (out of space,
+/// a batch goes on in smaller rounds); sidecars are flushed to disk together, and an
 /// interruption at any moment leaves each sidecar either old or new. Updates
 /// are worked out on a few threads, all finished on return. Temporaries left
 /// by interrupted earlier runs are removed from the folders written to.

@@ -18,10 +18,6 @@ void applyRating(Workspace& workspace, const RatingProgress& progress = {});
 /// \p result and raises showResultAlert.
 void reportRatingRun(Workspace& workspace, const RatingRunResult& result);
 
-/// The localisation key of the confirmation text; each number stands as "%lld".
-inline constexpr const char* kApplyConfirmationKey =
-    "Apply %lld star rating to %lld matched RAW files? Higher sidecar ratings will be kept.";
-
 /// The confirmation text for \p rating and \p fileCount files (the plural stays for one).
 [[nodiscard]] std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount);
 

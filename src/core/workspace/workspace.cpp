@@ -1,6 +1,7 @@
 #include "core/workspace/workspace.h"
 
 #include "core/matching/match_selects.h"
+#include "core/sidecar/rating_range.h"
 
 namespace quillmere {
 
@@ -37,7 +38,7 @@ void Workspace::storeMatchResult(MatchResult result) {
 }
 
 void Workspace::chooseRating(std::int64_t stars) {
-  if (stars < 1 || stars > 5)
+  if (!isValidRating(stars))
     return;
   selectedRating = stars;
 }

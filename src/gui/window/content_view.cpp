@@ -1,17 +1,18 @@
 #include "gui/window/content_view.h"
 
-#include "gui/window/background_run.h"
-#include "gui/window/message_box_presenter.h"
-#include "gui/window/rating_picker.h"
-#include "gui/window/run_progress_view.h"
-#include "gui/intake/drop_area_view.h"
 #include "core/matching/match_selects.h"
 #include "core/workspace/apply_rating.h"
+#include "gui/intake/drop_area_view.h"
+#include "gui/views/display_text.h"
 #include "gui/views/file_list.h"
 #include "gui/views/rectangle_button.h"
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
 #include "gui/views/visual_vocabulary.h"
+#include "gui/window/background_run.h"
+#include "gui/window/message_box_presenter.h"
+#include "gui/window/rating_picker.h"
+#include "gui/window/run_progress_view.h"
 
 #include <QAnyStringView>
 #include <QEvent>
@@ -77,10 +78,6 @@ QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
   return wrapper;
 }
 
-QString displayText(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // What a list shows is compared with the workspace name by name, without
 // building a string for each, so that an update that leaves a list as it is
 // (a star click, a rating run) costs a glance instead of a new list.
@@ -128,7 +125,7 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
   m_selectsArea = new DropAreaView(QStringLiteral("Selects"),
                                    QStringLiteral("Drop your selects folder here"), this);
-  m_selectsArea->setOnFolderSelected([this](const FileURL& folder) {
+  connect(m_selectsArea, &DropAreaView::folderSelected, this, [this](const FileURL& folder) {
     perform([&folder](Workspace& workspace) { workspace.chooseSelectsFolder(folder); });
   });
   column->addWidget(m_selectsArea);
@@ -136,7 +133,7 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
   m_rawArea = new DropAreaView(QStringLiteral("RAW library"),
                                QStringLiteral("Drop your RAW folder here"), this);
-  m_rawArea->setOnFolderSelected([this](const FileURL& folder) {
+  connect(m_rawArea, &DropAreaView::folderSelected, this, [this](const FileURL& folder) {
     perform([&folder](Workspace& workspace) { workspace.chooseRawFolder(folder); });
   });
   column->addWidget(m_rawArea);
@@ -231,7 +228,7 @@ QWidget* ContentView::makeResults() {
   ratingColumn->setContentsMargins(0, 0, 0, 0);
   ratingColumn->setSpacing(0);
   m_ratingPicker = new RatingPicker(rating);
-  m_ratingPicker->setOnRatingChosen([this](qint64 stars) {
+  connect(m_ratingPicker, &RatingPicker::ratingChosen, this, [this](qint64 stars) {
     perform([stars](Workspace& workspace) { workspace.chooseRating(stars); });
   });
   ratingColumn->addWidget(m_ratingPicker, 0, Qt::AlignLeft);

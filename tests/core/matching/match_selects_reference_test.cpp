@@ -6,6 +6,8 @@
 #include "core/matching/match_selects.h"
 #include "core/matching/name_key.h"
 #include "core/text/unicode_text.h"
+#include "support/name_order.h"
+#include "support/raw_scan.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 namespace quillmere {
 namespace {
 
+using testing_support::precedesInNameOrder;
+using testing_support::scanRawFiles;
 using testing_support::TempTree;
 
 MatchResult referenceMatch(const FileURL& selectsFolder, const FileURL& rawFolder) {

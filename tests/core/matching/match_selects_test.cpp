@@ -103,6 +103,12 @@ const MatchCase kWorkedExamples[] = {
      "E-1.jpg",
      "stra\xC3\x9F"
      "e.CR3"},
+    // The capital sigma ends the word in the RAW name but not in the select's:
+    // letter by letter both keys hold the same small sigma.
+    {"FinalCapitalSigma",
+     {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.CR2"},
+     "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.edit.jpg",
+     "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.CR2"},
     {"NoBreakSpace",
      {"IMG_0001.CR2"},
      "IMG_0001\xC2\xA0"

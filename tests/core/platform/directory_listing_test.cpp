@@ -5,12 +5,12 @@
 #include "support/temp_tree.h"
 
 #include <chrono>
+#include <dirent.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -189,7 +189,7 @@ TEST(WalkControlTest, ReportsWhileASlowWalkGoesOnAtABoundedRate) {
   ScopedSystemCalls calls;
   calls->readDirectory = [](int fd, void* buffer, std::size_t size) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ::syscall(SYS_getdents64, fd, buffer, size);
+    return ::getdents64(fd, buffer, size);
   };
   std::vector<WalkProgress> reports;
   const auto started = std::chrono::steady_clock::now();

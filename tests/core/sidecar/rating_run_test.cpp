@@ -142,8 +142,6 @@ TEST(ApplyConfirmationMessageTest, KeepsItsWordingForEveryCount) {
             "Apply 1 star rating to 1 matched RAW files? Higher sidecar ratings will be kept.");
   EXPECT_EQ(applyConfirmationMessage(5, 2000),
             "Apply 5 star rating to 2000 matched RAW files? Higher sidecar ratings will be kept.");
-  EXPECT_STREQ(kApplyConfirmationKey, "Apply %lld star rating to %lld matched RAW files? Higher "
-                                      "sidecar ratings will be kept.");
 }
 
 } // namespace

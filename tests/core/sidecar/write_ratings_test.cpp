@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sys/resource.h>
 
 namespace quillmere {
@@ -227,11 +228,14 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
       results = batched(3, rawFiles(folder));
     }
     EXPECT_EQ(snapshot(folder), before);
-    const auto written = std::ranges::count_if(
-        results, [](const RatingResult& r) { return !r && r.error().error.code == EIO; });
-    // Everything that would have been written failed with the injected error,
-    // except the second name of each shared sidecar, which then found none.
-    EXPECT_GE(written, 8);
+    const auto failedWithInjectedError =
+        std::ranges::count_if(results, [](const RatingResult& r) {
+          return !r && r.error().error.code == std::errc::io_error;
+        });
+    // Everything that would have been written failed with the injected error:
+    // all 27 but doctype (refused), folder and gone (no file to write); high
+    // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
+    EXPECT_EQ(failedWithInjectedError, 24);
     EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
   }
 }
@@ -265,6 +269,42 @@ TEST(WriteRatingsTest, RemovesFreshLeftoversOfAKilledRunButNotItsOwnTemporaries)
 
   EXPECT_EQ(batched(2, raws), std::vector<RatingResult>(raws.size(), true));
   EXPECT_EQ(folder.names("raws"), sidecars);
+}
+
+// A sidecar name may use nearly the whole 255-byte limit (a 250-byte RAW name
+// gives sidecar names of 250 and 254 bytes); the temporary beside it must still fit, for
+// a new sidecar and for an update, in ASCII and in two-byte characters.
+TEST(WriteRatingsTest, RatesRawFilesWithTheLongestNames) {
+  std::string accented;
+  for (int i = 0; i < 123; ++i)
+    accented += "\xC3\x89";
+  const std::vector<std::string> bases = {std::string(246, 'N'), std::string(246, 'E'), accented,
+                                          "e" + accented.substr(2) + "e"};
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batched" : "one call after another");
+    TempFolder folder;
+    std::vector<FileURL> raws;
+    for (const auto& base : bases) {
+      ASSERT_EQ((base + ".CR2").size(), 250u);
+      folder.write(base + ".CR2", "raw");
+      raws.push_back(folder.url(base + ".CR2"));
+    }
+    folder.write(bases[1] + ".xmp", newSidecarDocument(1));
+    folder.write(bases[3] + ".xmp", newSidecarDocument(1));
+    // The other sidecar's name, NAME.EXT.xmp, has 254 bytes.
+    folder.write(bases[1] + ".CR2.xmp", newSidecarDocument(1));
+
+    const auto results = batch ? batched(4, raws) : oneByOne(4, raws);
+    EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
+    std::set<std::string> expected;
+    for (const auto& base : bases) {
+      EXPECT_EQ(folder.read(base + ".xmp"), newSidecarDocument(4));
+      expected.insert({base + ".CR2", base + ".xmp"});
+    }
+    EXPECT_EQ(folder.read(bases[1] + ".CR2.xmp"), newSidecarDocument(4));
+    expected.insert(bases[1] + ".CR2.xmp");
+    EXPECT_EQ(folder.names(), expected);
+  }
 }
 
 // Each folder written to in a batch holds a descriptor until the batch is

@@ -97,6 +97,22 @@ TEST_F(WorkspaceTest, ChoosingAFolderAgainClearsOnlyTheResult) {
   }
 }
 
+TEST_F(WorkspaceTest, MatchingAgainLeavesRatingDialogsAndMessageAlone) {
+  Workspace workspace = matched();
+  workspace.chooseRating(4);
+  workspace.showApplyConfirmation = true;
+  workspace.showResultAlert = true;
+  workspace.resultMessage = "1 rated. 0 already rated this high or higher.";
+  tree.file("raw/2024/IMG_2.NEF");
+  Workspace expected = workspace;
+  expected.matchedCount = 3;
+  expected.notFoundCount = 0;
+  expected.unmatchedFiles.clear();
+  expected.matchedRAWs.push_back(tree.url("raw/2024/IMG_2.NEF"));
+  workspace.runMatch();
+  EXPECT_EQ(workspace, expected);
+}
+
 TEST_F(WorkspaceTest, DeletedSelectsFolderStoresTheEmptyResult) {
   Workspace workspace = matched();
   tree.remove("selects");

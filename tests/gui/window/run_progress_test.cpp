@@ -50,7 +50,7 @@ bool isSlow(int fd) {
   return !slowFolder().empty() && pathOf(fd).starts_with(slowFolder());
 }
 
-long slowReadDirectory(int fd, void* buffer, std::size_t size) {
+ssize_t slowReadDirectory(int fd, void* buffer, std::size_t size) {
   if (isSlow(fd))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return realSystemCalls().readDirectory(fd, buffer, size);
