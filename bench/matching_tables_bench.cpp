@@ -336,7 +336,9 @@ template <typename Match> void wholeMatch(benchmark::State& state, Match match) 
 }
 
 void wholeMatchHandMade(benchmark::State& state) {
-  wholeMatch(state, quillmere::matchSelects);
+  wholeMatch(state, [](const FileURL& selects, const FileURL& raw) {
+    return quillmere::matchSelects(selects, raw);
+  });
 }
 
 void wholeMatchStandard(benchmark::State& state) {
