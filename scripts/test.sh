@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-# the regular build, the core again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and each fuzzer for a short, bounded time.
+# the regular build (widget tests on Qt's offscreen platform, the application
+# itself on a virtual X server), clang-tidy over the core, the core again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzzer for a short,
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +13,10 @@ scripts/install-deps.sh test
 echo "== build and test =="
 cmake --preset default
 cmake --build --preset default
-QT_QPA_PLATFORM=offscreen ctest --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
+
+echo "== clang-tidy over the core =="
+scripts/tidy.sh build/default
 
 echo "== core and command line under sanitizers =="
 cmake --preset sanitize
@@ -19,7 +24,5 @@ cmake --build --preset sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j"$jobs"
 
-if [ -d fuzz ] && [ -x fuzz/run.sh ]; then
-  echo "== fuzzers =="
-  fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"
-fi
+echo "== fuzzers =="
+fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"

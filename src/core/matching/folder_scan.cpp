@@ -16,20 +16,27 @@ std::expected<std::vector<FileURL>, std::error_code> scanSelects(const FileURL& 
   return selects;
 }
 
-RawFileList scanRawFileList(const FileURL& rawFolder,
-                            const std::function<bool(std::string_view name)>& keep) {
+std::optional<RawFileList> scanRawFileList(const FileURL& rawFolder,
+                                           const std::function<bool(std::string_view name)>& keep,
+                                           const WalkControl& control) {
   RawFileList raws;
   // The extension is tested on the borrowed name first: most entries of a
   // library are not RAW files and are never copied.
-  walkTree(rawFolder.path(), [&](std::string_view folderPath, std::string_view name) {
-    if (isRawName(name) && keep(name))
-      raws.add(folderPath, name);
-  });
+  const WalkOutcome outcome = walkTree(
+      rawFolder.path(),
+      [&](std::string_view folderPath, std::string_view name) {
+        if (isRawName(name) && keep(name))
+          raws.add(folderPath, name);
+      },
+      control);
+  if (outcome == WalkOutcome::Stopped)
+    return std::nullopt;
   return raws;
 }
 
-std::vector<FileURL> scanRawFiles(const FileURL& rawFolder) {
-  return scanRawFileList(rawFolder, [](std::string_view) { return true; }).urls();
+RawFileList scanRawFileList(const FileURL& rawFolder,
+                            const std::function<bool(std::string_view name)>& keep) {
+  return *scanRawFileList(rawFolder, keep, WalkControl{});
 }
 
 } // namespace quillmere

@@ -1,14 +1,16 @@
 #include "core/platform/directory_listing.h"
 
+#include "core/platform/file_descriptor.h"
+#include "core/platform/progress_throttle.h"
+#include "core/platform/system_calls.h"
+
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -17,60 +19,39 @@ namespace {
 
 // One getdents64 call fills this much; a shoot folder of a few hundred
 // entries then takes a single call plus the one that reports its end.
-constexpr std::size_t kBufferSize = 256 * 1024;
-
-// The record layout of getdents64, fixed by the kernel ABI.
-struct KernelDirent64 {
-  std::uint64_t inode;
-  std::int64_t offset;
-  unsigned short recordLength;
-  unsigned char type;
-  char name[1];
-};
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { reset(); }
-
-  [[nodiscard]] int get() const { return m_fd; }
-  [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
-  void reset() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-    m_fd = -1;
-  }
-
-private:
-  int m_fd;
-};
+constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
 bool isHidden(std::string_view name) {
   return !name.empty() && name.front() == '.';
 }
 
-long readEntries(int fd, char* buffer) {
-  return ::syscall(SYS_getdents64, fd, buffer, kBufferSize);
+ssize_t readEntries(int fd, char* buffer) {
+  return systemCalls().readDirectory(fd, buffer, kBufferSize);
 }
 
-// Calls onEntry(name, type) for every non-hidden entry. Returns 0, or the
+bool always() { return true; }
+
+// Calls onEntry(name, type) for every non-hidden entry, and keepReading()
+// after each read: a false answer ends the listing there. Returns 0, or the
 // errno of a read that failed; entries read before the failure were reported.
-template <typename OnEntry> int forEachEntry(int fd, char* buffer, OnEntry onEntry) {
+template <typename OnEntry, typename KeepReading = bool (*)()>
+int forEachEntry(int fd, char* buffer, OnEntry onEntry, KeepReading keepReading = always) {
   for (;;) {
-    const long filled = readEntries(fd, buffer);
+    const ssize_t filled = readEntries(fd, buffer);
     if (filled == 0)
       return 0;
     if (filled < 0)
       return errno;
-    for (long position = 0; position < filled;) {
-      const auto* entry = reinterpret_cast<const KernelDirent64*>(buffer + position);
-      const std::string_view name(buffer + position + offsetof(KernelDirent64, name));
-      position += entry->recordLength;
+    for (ssize_t position = 0; position < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + position);
+      // A record is only as long as its name: d_name is read up to its NUL.
+      const std::string_view name(buffer + position + offsetof(dirent64, d_name));
+      position += entry->d_reclen;
       if (!isHidden(name))
-        onEntry(name, entry->type);
+        onEntry(name, entry->d_type);
     }
+    if (!keepReading())
+      return 0;
   }
 }
 
@@ -91,32 +72,66 @@ constexpr int kOpenChildFlags = kOpenFolderFlags | O_NOFOLLOW;
 
 class TreeWalker {
 public:
-  explicit TreeWalker(const TreeEntryVisitor& visit)
-      : m_visit(visit), m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+  TreeWalker(const TreeEntryVisitor& visit, const WalkControl& control)
+      : m_visit(visit), m_control(control),
+        m_buffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
-  void walk(const std::string& rootPath) {
+  WalkOutcome walk(const std::string& rootPath) {
     FileDescriptor root(::open(rootPath.c_str(), kOpenFolderFlags));
-    if (!root.isOpen())
-      return;
-    m_path = rootPath;
-    if (m_path.empty() || m_path.back() != '/')
-      m_path += '/';
-    walkFolder(root);
+    if (root.isOpen()) {
+      m_path = rootPath;
+      if (m_path.empty() || m_path.back() != '/')
+        m_path += '/';
+      walkFolder(root);
+    }
+    if (m_stopped)
+      return WalkOutcome::Stopped;
+    if (m_control.onProgress)
+      m_control.onProgress(m_progress);
+    return WalkOutcome::Finished;
   }
 
 private:
+  bool isStopping() {
+    m_stopped = m_stopped || m_control.stop.stop_requested();
+    return m_stopped;
+  }
+
+  void reportIfDue() {
+    if (m_control.onProgress && m_throttle.isDue())
+      m_control.onProgress(m_progress);
+  }
+
+  // A huge folder takes many reads: the caller hears of it and can stop
+  // between them.
+  bool keepReading() {
+    if (isStopping())
+      return false;
+    reportIfDue();
+    return true;
+  }
+
   void walkFolder(FileDescriptor& folder) {
+    if (isStopping())
+      return;
     // Subfolder names are kept NUL-separated in one string until the folder
     // has been read to its end, so the one read buffer serves every depth.
     std::string subfolders;
-    forEachEntry(folder.get(), m_buffer.get(), [&](std::string_view name, unsigned char type) {
-      m_visit(m_path, name);
-      if (isDirectoryAt(folder.get(), name, type)) {
-        subfolders += name;
-        subfolders += '\0';
-      }
-    });
-    for (std::size_t start = 0; start < subfolders.size();) {
+    forEachEntry(
+        folder.get(), m_buffer.get(),
+        [&](std::string_view name, unsigned char type) {
+          ++m_progress.entries;
+          m_visit(m_path, name);
+          if (isDirectoryAt(folder.get(), name, type)) {
+            subfolders += name;
+            subfolders += '\0';
+          }
+        },
+        [this] { return keepReading(); });
+    if (m_stopped)
+      return;
+    ++m_progress.folders;
+    for (std::size_t start = 0; start < subfolders.size() && !m_stopped;) {
       const std::size_t end = subfolders.find('\0', start);
       enterSubfolder(folder, std::string_view(subfolders).substr(start, end - start));
       start = end + 1;
@@ -147,8 +162,12 @@ private:
   }
 
   const TreeEntryVisitor& m_visit;
+  const WalkControl& m_control;
   std::unique_ptr<char[]> m_buffer;
   std::string m_path;
+  WalkProgress m_progress;
+  ProgressThrottle m_throttle;
+  bool m_stopped = false;
 };
 
 } // namespace
@@ -167,7 +186,12 @@ std::expected<void, std::error_code> listFolder(const std::string& folderPath,
 }
 
 void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit) {
-  TreeWalker(visit).walk(rootPath);
+  static_cast<void>(walkTree(rootPath, visit, WalkControl{}));
+}
+
+WalkOutcome walkTree(const std::string& rootPath, const TreeEntryVisitor& visit,
+                     const WalkControl& control) {
+  return TreeWalker(visit, control).walk(rootPath);
 }
 
 } // namespace quillmere

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/walk_control.h"
+
 #include <expected>
 #include <functional>
 #include <string>
@@ -32,5 +34,12 @@ using TreeEntryVisitor = std::function<void(std::string_view folderPath, std::st
 /// happen; folders that cannot be read and entries that vanish are passed
 /// over. A root that cannot be opened yields no entries.
 void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit);
+
+/// walkTree that can be stopped and tells how far it has come (see WalkControl):
+/// Stopped when \p control asked it to stop before it had read everything.
+/// The folders counted in the progress are those read to their end; a root
+/// that cannot be opened is a finished walk of nothing.
+[[nodiscard]] WalkOutcome walkTree(const std::string& rootPath, const TreeEntryVisitor& visit,
+                                   const WalkControl& control);
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "gui/intake/drop_area_accessibility.h"
 #include "gui/intake/drop_area_box.h"
+#include "gui/views/display_text.h"
 #include "gui/views/heading_label.h"
 #include "gui/views/visual_vocabulary.h"
 
@@ -37,12 +38,21 @@ QEasingCurve easeOut() {
   return curve;
 }
 
-QString displayText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
 QString translated(const char* text) {
   return QCoreApplication::translate("DropArea", text);
+}
+
+// The folder is only read where it lies. A drop taken as the move a source
+// proposes (Shift held, or another volume) could lead it to believe the folder
+// has gone, so a drop is always a copy, and a source that offers no copy is
+// turned away.
+bool offersCopy(const QDropEvent& event) {
+  return (event.possibleActions() & Qt::CopyAction) != 0;
+}
+
+void acceptAsCopy(QDropEvent& event) {
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
 }
 
 } // namespace
@@ -92,6 +102,7 @@ DropAreaView::DropAreaView(QString title, QString placeholder, QWidget* parent)
   m_area.title = title.toStdString();
   m_area.placeholder = placeholder.toStdString();
   m_folderPanel = [this] { return presentFolderPanel(this); };
+  m_area.onFolderSelected = [this](const FileURL& folder) { emit folderSelected(folder); };
 
   installDropAreaAccessibility();
   setAcceptDrops(true);
@@ -133,10 +144,6 @@ void DropAreaView::setFolder(std::optional<FileURL> folder) {
   refresh();
 }
 
-void DropAreaView::setOnFolderSelected(std::function<void(const FileURL&)> onFolderSelected) {
-  m_area.onFolderSelected = std::move(onFolderSelected);
-}
-
 void DropAreaView::setFolderPanel(FolderPanel folderPanel) {
   m_folderPanel = std::move(folderPanel);
 }
@@ -158,7 +165,7 @@ QString DropAreaView::nameLineText() const {
   if (!m_area.folder) {
     return QString::fromStdString(m_area.placeholder);
   }
-  return displayText(std::string(m_area.folder->lastPathComponent()));
+  return displayText(m_area.folder->lastPathComponent());
 }
 
 QString DropAreaView::pathLineText() const {
@@ -218,17 +225,19 @@ void DropAreaView::keyPressEvent(QKeyEvent* event) {
   chooseFolder();
 }
 
+// Qt hands drags to an inactive widget too; while the window is busy a drop
+// is refused like any drop that does not carry folders.
 void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!event->mimeData()->hasUrls()) {
+  if (!isEnabled() || !event->mimeData()->hasUrls() || !offersCopy(*event)) {
     event->ignore();
     return;
   }
-  event->acceptProposedAction();
+  acceptAsCopy(*event);
   reportHover(true);
 }
 
 void DropAreaView::dragMoveEvent(QDragMoveEvent* event) {
-  event->acceptProposedAction();
+  acceptAsCopy(*event);
 }
 
 void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -237,15 +246,19 @@ void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DropAreaView::dropEvent(QDropEvent* event) {
+  if (!isEnabled() || !offersCopy(*event)) {
+    event->ignore();
+    return;
+  }
   std::vector<DroppedURL> urls;
   for (const QUrl& url : event->mimeData()->urls()) {
     urls.push_back(droppedURL(url));
   }
-  // The owner may replace this area from inside onFolderSelected.
+  // The owner may replace this area from inside folderSelected.
   const QPointer<DropAreaView> alive(this);
   const bool taken = m_area.handleDrop(urls, *m_platform);
   if (taken) {
-    event->acceptProposedAction();
+    acceptAsCopy(*event);
   } else {
     event->ignore();
   }

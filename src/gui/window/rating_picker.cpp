@@ -15,7 +15,6 @@ namespace quillmere {
 namespace {
 
 constexpr int kStarSize = 18;
-constexpr qint64 kMostStars = 5;
 
 } // namespace
 
@@ -92,23 +91,19 @@ void RatingPicker::setRating(qint64 rating) {
   }
 }
 
-void RatingPicker::setOnRatingChosen(std::function<void(qint64)> onRatingChosen) {
-  m_onRatingChosen = std::move(onRatingChosen);
-}
-
 qint64 RatingPicker::ratingForKey(int key) const {
-  const qint64 shown = std::clamp<qint64>(m_rating, 1, kMostStars);
+  const qint64 shown = std::clamp<qint64>(m_rating, kLowestRating, kHighestRating);
   switch (key) {
   case Qt::Key_Left:
   case Qt::Key_Down:
-    return std::max<qint64>(1, shown - 1);
+    return std::max<qint64>(kLowestRating, shown - 1);
   case Qt::Key_Right:
   case Qt::Key_Up:
-    return std::min(kMostStars, shown + 1);
+    return std::min<qint64>(kHighestRating, shown + 1);
   case Qt::Key_Home:
     return 1;
   case Qt::Key_End:
-    return kMostStars;
+    return kHighestRating;
   default:
     break;
   }
@@ -125,10 +120,6 @@ StarButton* RatingPicker::starButton(int stars) const {
   return m_buttons[static_cast<std::size_t>(stars - 1)];
 }
 
-void RatingPicker::choose(qint64 stars) {
-  if (m_onRatingChosen) {
-    m_onRatingChosen(stars);
-  }
-}
+void RatingPicker::choose(qint64 stars) { emit ratingChosen(stars); }
 
 } // namespace quillmere

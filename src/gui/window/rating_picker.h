@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/sidecar/rating_range.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 #include <array>
-#include <functional>
 
 namespace quillmere {
 
@@ -42,21 +43,22 @@ public:
 
   void setRating(qint64 rating);
   [[nodiscard]] qint64 rating() const { return m_rating; }
-  /// Called with n (1 to 5) when star button n is clicked or chosen by key.
-  void setOnRatingChosen(std::function<void(qint64)> onRatingChosen);
   /// The rating a key asks for from the shown one; 0 for keys the picker
   /// does not take.
   [[nodiscard]] qint64 ratingForKey(int key) const;
   [[nodiscard]] StarButton* starButton(int stars) const;
+
+signals:
+  /// Star button n (1 to 5) was clicked or chosen by key.
+  void ratingChosen(qint64 stars);
 
 private:
   friend class StarButton;
   void choose(qint64 stars);
 
   qint64 m_rating = 0;
-  std::array<StarIcon*, 5> m_stars{};
-  std::array<StarButton*, 5> m_buttons{};
-  std::function<void(qint64)> m_onRatingChosen;
+  std::array<StarIcon*, kHighestRating> m_stars{};
+  std::array<StarButton*, kHighestRating> m_buttons{};
 };
 
 /// The accessible name of star button n: "1 star", "2 stars" and so on.

@@ -6,6 +6,8 @@
 #include "core/matching/match_selects.h"
 #include "core/matching/name_key.h"
 #include "core/text/unicode_text.h"
+#include "support/name_order.h"
+#include "support/raw_scan.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 namespace quillmere {
 namespace {
 
+using testing_support::precedesInNameOrder;
+using testing_support::scanRawFiles;
 using testing_support::TempTree;
 
 MatchResult referenceMatch(const FileURL& selectsFolder, const FileURL& rawFolder) {
@@ -92,8 +96,13 @@ TEST(MatchSelectsReferenceTest, AgreesWithTheRulesOnRandomTrees) {
     for (int i = 0; i < 40; ++i)
       tree.file("raw/" + std::to_string(i % 3) + "/" + randomBase(random) +
                 pick(random, kRawExtensions));
-    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")),
-              referenceMatch(tree.url("selects"), tree.url("raw")))
+    const MatchResult reference = referenceMatch(tree.url("selects"), tree.url("raw"));
+    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")), reference) << "seed " << seed;
+    // A stop that is never requested and a progress report change nothing.
+    const std::stop_source neverStopped;
+    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw"),
+                           WalkControl{neverStopped.get_token(), [](const WalkProgress&) {}}),
+              reference)
         << "seed " << seed;
   }
 }

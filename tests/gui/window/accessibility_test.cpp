@@ -104,6 +104,7 @@ void chooseBoth(ContentView& view, const QString& dir) {
 void match(ContentView& view, const QString& dir) {
   chooseBoth(view, dir);
   matchButton(&view)->click();
+  QVERIFY(waitForRun(&view));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Reads the running application's accessibility tree over AT-SPI: a virtual X
 # server, a private session bus that starts the accessibility bus on demand,
-# and pyatspi as the screen reader. Skips only outside CI where a tool is missing.
+# and pyatspi as the screen reader. The application starts on a small real
+# library given on its command line; the script matches it through AT-SPI and
+# checks the matched window too. Skips only outside CI where a tool is missing.
 set -u
 app="$1"
 script="$(dirname "$0")/atspi_tree.py"
@@ -29,7 +31,8 @@ mkdir -p "$work/Selects" "$work/RAW/day"
 : >"$work/RAW/day/B.NEF"
 
 run() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3 "$script" "$app"
+  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+    /usr/bin/python3 "$script" "$app" "$work/Selects" "$work/RAW"
 }
 
 # Two test runs on one machine can race for the same free display number;

@@ -92,7 +92,10 @@ void KeyboardTest::chooseFoldersByKeyboardAndMatch() {
   press(Qt::Key_Tab);
   QCOMPARE(focused(), matchButton(content()));
   press(Qt::Key_Space);
+  QVERIFY(waitForRun(content()));
   QVERIFY(content()->workspace().hasMatched);
+  // The run gives the focus back to the button it began from.
+  QCOMPARE(focused(), matchButton(content()));
 }
 
 void KeyboardTest::wholeWorkflowWithTheKeyboardAlone() {
@@ -106,6 +109,8 @@ void KeyboardTest::wholeWorkflowWithTheKeyboardAlone() {
   press(Qt::Key_Tab);
   QCOMPARE(focused(), applyButton(content()));
   press(Qt::Key_Return);
+  QVERIFY(waitForRun(content()));
+  QCOMPARE(focused(), applyButton(content()));
 
   QCOMPARE(m_log->confirmations.size(), 1u);
   QCOMPARE(m_log->confirmations[0].message,
