@@ -17,12 +17,14 @@ namespace quillmere {
 [[nodiscard]] std::expected<std::vector<FileURL>, std::error_code>
 scanSelects(const FileURL& selectsFolder);
 
-/// The RAW entries at every depth below \p rawFolder, in walk order. Never
-/// fails: unreadable parts of the tree, or the whole of it, give no entries.
+/// The RAW entries at every depth below \p rawFolder, in no fixed order: the
+/// tree is walked on walkThreadCount() threads. Never fails: unreadable parts
+/// of the tree, or the whole of it, give no entries.
 [[nodiscard]] std::vector<FileURL> scanRawFiles(const FileURL& rawFolder);
 
 /// scanRawFiles in compact form, for a library of a million entries, keeping
-/// only the RAW entries whose name \p keep accepts.
+/// only the RAW entries whose name \p keep accepts. \p keep is called on the
+/// walking threads, several at once.
 [[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder,
                                           const std::function<bool(std::string_view name)>& keep);
 
