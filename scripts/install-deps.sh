@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build pkg-config g++
   libicu-dev libexpat1-dev
   qt6-base-dev fonts-inter
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfuse3-dev
   libimage-exiftool-perl xvfb xauth
   clang-19 libclang-rt-19-dev
 )

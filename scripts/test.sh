@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
 # the regular build, the core again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and each fuzzer for a short, bounded time.
+# the walk and the matching under ThreadSanitizer, and each fuzzer for a short,
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,11 @@ cmake --preset sanitize
 cmake --build --preset sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j"$jobs"
+
+echo "== walk and matching under ThreadSanitizer =="
+cmake --preset tsan
+cmake --build --preset tsan
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan -j"$jobs"
 
 if [ -d fuzz ] && [ -x fuzz/run.sh ]; then
   echo "== fuzzers =="
