@@ -1,6 +1,7 @@
 // Writes a rating workload: COUNT RAW placeholders with a sidecar of 2-4 KB in
-// the style of a RAW processor's (rated 1) under FOLDER/existing, and COUNT
-// without a sidecar under FOLDER/new.
+// the style of a RAW processor's (rated 1) under FOLDER/existing, COUNT
+// without a sidecar under FOLDER/new, and under FOLDER/both COUNT with the
+// same NAME.xmp plus the NAME.EXT.xmp that darktable keeps (1-4 KB, rated 1).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,67 @@ std::string sidecarDocument(int index) {
   return document;
 }
 
+// darktable's sidecar after import and a few edits: its history holds one
+// entry per module used, with the module's parameters hex-encoded.
+std::string darktableDocument(int index, const std::string& rawName) {
+  std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\"\n"
+      "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+      "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+      "    xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
+      "    xmlns:darktable=\"http://darktable.sf.net/\"\n"
+      "   exif:DateTimeOriginal=\"2024:05:01 10:12:33.000\"\n"
+      "   xmp:Rating=\"1\"\n"
+      "   xmpMM:DerivedFrom=\"" +
+      rawName +
+      "\"\n"
+      "   darktable:import_timestamp=\"" +
+      std::to_string(63850000000000000LL + index) +
+      "\"\n"
+      "   darktable:change_timestamp=\"-1\"\n"
+      "   darktable:export_timestamp=\"-1\"\n"
+      "   darktable:print_timestamp=\"-1\"\n"
+      "   darktable:xmp_version=\"5\"\n"
+      "   darktable:raw_params=\"0\"\n"
+      "   darktable:auto_presets_applied=\"1\"\n"
+      "   darktable:history_end=\"" +
+      std::to_string(index % 9) +
+      "\"\n"
+      "   darktable:iop_order_version=\"4\">\n"
+      "   <darktable:masks_history>\n    <rdf:Seq/>\n   </darktable:masks_history>\n"
+      "   <darktable:history>\n    <rdf:Seq>\n";
+  const char* modules[] = {"rawprepare", "temperature", "highlights", "demosaic",
+                           "exposure",   "colorin",     "filmicrgb",  "colorout"};
+  const int entries = index % 9;
+  for (int i = 0; i < entries; ++i) {
+    std::string params;
+    for (int k = 0; k < 24 + (index + i) % 40; ++k)
+      params += "0123456789abcdef"[(index * 31 + i * 7 + k) % 16];
+    document += "     <rdf:li\n"
+                "      darktable:num=\"" +
+                std::to_string(i) +
+                "\"\n"
+                "      darktable:operation=\"" +
+                modules[i % 8] +
+                "\"\n"
+                "      darktable:enabled=\"1\"\n"
+                "      darktable:modversion=\"2\"\n"
+                "      darktable:params=\"" +
+                params +
+                "\"\n"
+                "      darktable:multi_name=\"\"\n"
+                "      darktable:multi_priority=\"0\"\n"
+                "      darktable:blendop_version=\"13\"\n"
+                "      darktable:blendop_params=\"gz11eJxjYIAACQYYOOHEgAZY8IgDAB/sA3E=\"/>\n";
+  }
+  document += "    </rdf:Seq>\n   </darktable:history>\n  </rdf:Description>\n"
+              " </rdf:RDF>\n</x:xmpmeta>\n";
+  return document;
+}
+
 void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
@@ -103,10 +165,14 @@ int main(int argc, char** argv) {
   const int count = std::atoi(argv[2]);
   fs::create_directories(folder / "existing");
   fs::create_directories(folder / "new");
+  fs::create_directories(folder / "both");
   for (int i = 0; i < count; ++i) {
     writeFile(folder / "existing" / (rawName(i) + ".CR2"), "raw");
     writeFile(folder / "existing" / (rawName(i) + ".xmp"), sidecarDocument(i));
     writeFile(folder / "new" / (rawName(i) + ".NEF"), "raw");
+    writeFile(folder / "both" / (rawName(i) + ".CR2"), "raw");
+    writeFile(folder / "both" / (rawName(i) + ".xmp"), sidecarDocument(i));
+    writeFile(folder / "both" / (rawName(i) + ".CR2.xmp"), darktableDocument(i, rawName(i) + ".CR2"));
   }
   return 0;
 }

@@ -1,9 +1,9 @@
 // Drives the rating run over every RAW file under a folder, in path order, the
 // way the apply button does over the matched RAW files. With --one-by-one it
-// calls writeRating per file instead, flushing each sidecar on its own.
+// calls rateRawFile per file instead, flushing each sidecar on its own.
 #include "core/platform/file_url.h"
+#include "core/sidecar/rate_raw_file.h"
 #include "core/sidecar/rating_run.h"
-#include "core/sidecar/write_rating.h"
 
 #include <algorithm>
 #include <array>
@@ -44,9 +44,9 @@ std::vector<FileURL> rawFilesUnder(const fs::path& folder) {
 RatingRunResult rateOneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
   RatingRunResult result;
   for (const auto& file : files) {
-    const auto answer = writeRating(rating, file);
+    const auto answer = rateRawFile(rating, file);
     if (!answer)
-      result.failures.push_back({file, answer.error()});
+      result.failures.push_back({file, answer.error().sidecar, answer.error().error});
     else if (*answer)
       ++result.rated;
     else

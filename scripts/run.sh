@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target quillmere quillmere-cli
-exec build/default/src/app/quillmere "$@"
+scripts/install-deps.sh run
+cmake --preset app >/dev/null
+cmake --build --preset app
+exec build/app/src/app/quillmere "$@"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 echo "== build and test =="
 cmake --preset default

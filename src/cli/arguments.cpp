@@ -1,10 +1,11 @@
 #include "cli/arguments.h"
 
+#include "core/platform/absolute_path.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillmere::cli {
 
@@ -12,17 +13,6 @@ namespace {
 
 bool isOption(std::string_view argument) {
   return argument.size() > 1 && argument.front() == '-';
-}
-
-std::string workingFolder() {
-  std::string buffer(4096, '\0');
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE)
-      return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return buffer;
 }
 
 } // namespace
@@ -50,26 +40,6 @@ parseArguments(std::span<const std::string_view> arguments,
     parsed.options.push_back(argument);
   }
   return parsed;
-}
-
-std::string absolutePath(std::string_view argument) {
-  std::string joined = argument.starts_with('/') ? std::string() : workingFolder();
-  joined += '/';
-  joined += argument;
-
-  std::string path;
-  for (std::size_t start = 0; start <= joined.size();) {
-    std::size_t end = joined.find('/', start);
-    if (end == std::string::npos)
-      end = joined.size();
-    const std::string_view component = std::string_view(joined).substr(start, end - start);
-    if (!component.empty() && component != ".") {
-      path += '/';
-      path += component;
-    }
-    start = end + 1;
-  }
-  return path.empty() ? std::string("/") : path;
 }
 
 std::expected<FileURL, std::string> folderArgument(std::string_view argument) {

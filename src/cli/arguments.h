@@ -32,11 +32,6 @@ struct ParsedArguments {
 parseArguments(std::span<const std::string_view> arguments,
                std::span<const std::string_view> knownOptions);
 
-/// \p argument made absolute against the working folder, without resolving
-/// links: "." components and repeated or trailing separators are dropped, ".."
-/// is kept, since it means something else behind a link.
-[[nodiscard]] std::string absolutePath(std::string_view argument);
-
 /// The folder named by \p argument as an absolute location. Fails with a
 /// one-line message naming the argument when it does not exist or is not a folder.
 [[nodiscard]] std::expected<FileURL, std::string> folderArgument(std::string_view argument);

@@ -25,14 +25,17 @@ constexpr std::string_view kUsage =
     "usage: quillmere-cli rate --rating N [--json] SELECTS_FOLDER RAW_FOLDER\n"
     "\n"
     "Matches as 'quillmere-cli match' does, then writes the star rating N (1 to 5)\n"
-    "into the XMP sidecar beside every matched RAW file: a new sidecar where there\n"
-    "is none, otherwise only the rating of the existing one changes. A rating\n"
-    "already as high or higher is kept. Pictures and RAW files are never changed.\n"
+    "into the XMP sidecar beside every matched RAW file: a new NAME.xmp where there\n"
+    "is none, otherwise only the rating of the existing one changes. Where the\n"
+    "NAME.EXT.xmp that darktable and digiKam keep exists, its rating changes too;\n"
+    "it is never created. A rating already as high or higher is kept. Pictures\n"
+    "and RAW files are never changed.\n"
     "The command line is the confirmation: nothing asks before writing.\n"
     "\n"
     "  --rating N   the number of stars, 1 to 5\n"
     "  --json       print the match members of 'match --json' plus rated,\n"
-    "               alreadyRated, failures [{file, message}] and resultMessage\n"
+    "               alreadyRated, failures [{file, sidecar, message}] and\n"
+    "               resultMessage\n"
     "  --help       print this text\n"
     "\n"
     "Exit status: 0 when no file failed, 1 when any file failed, 2 for a usage\n"
@@ -108,6 +111,8 @@ std::string asJson(const MatchResult& match, const RatingRunResult& run,
   for (std::size_t i = 0; i < run.failures.size(); ++i) {
     out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";
     appendJsonString(out, run.failures[i].rawFile.path());
+    out += ", \"sidecar\": ";
+    appendJsonString(out, run.failures[i].sidecar.path());
     out += ", \"message\": ";
     appendJsonString(out, run.failures[i].error.message);
     out += "}";

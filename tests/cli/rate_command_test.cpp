@@ -39,10 +39,14 @@ protected:
 };
 
 TEST_F(RateCommandTest, JsonReportsEveryOutcomeAndTheSummary) {
+  // darktable keeps C.ARW.xmp, and this one cannot be updated safely.
+  std::ofstream(tree.path("raw/C.ARW.xmp"), std::ios::binary) << "<!DOCTYPE x>" << kRatedFive;
   const CliRun run = runCli(tree, tree.root(), "rate --rating 3 --json selects raw");
   EXPECT_EQ(run.exitCode, 1) << run.err;
   const std::string raw = tree.path("raw/");
-  const std::string summary = "2 rated. 1 already rated this high or higher.\\n1 failed.\\n"
+  const std::string summary = "1 rated. 1 already rated this high or higher.\\n2 failed.\\n"
+                              "C.ARW \xE2\x80\x94 C.ARW.xmp: This XMP document cannot be "
+                              "safely updated.\\n"
                               "D.DNG \xE2\x80\x94 Is a directory";
   EXPECT_EQ(run.out, "{\n"
                      "  \"matchedCount\": 4,\n"
@@ -62,12 +66,16 @@ TEST_F(RateCommandTest, JsonReportsEveryOutcomeAndTheSummary) {
                          raw +
                          "D.DNG\"\n"
                          "  ],\n"
-                         "  \"rated\": 2,\n"
+                         "  \"rated\": 1,\n"
                          "  \"alreadyRated\": 1,\n"
                          "  \"failures\": [\n"
                          "    {\"file\": \"" +
-                         raw +
-                         "D.DNG\", \"message\": \"Is a directory\"}\n"
+                         raw + "C.ARW\", \"sidecar\": \"" + raw +
+                         "C.ARW.xmp\", \"message\": \"This XMP document cannot be safely "
+                         "updated.\"},\n"
+                         "    {\"file\": \"" +
+                         raw + "D.DNG\", \"sidecar\": \"" + raw +
+                         "D.xmp\", \"message\": \"Is a directory\"}\n"
                          "  ],\n"
                          "  \"resultMessage\": \"" +
                          summary +
@@ -75,6 +83,7 @@ TEST_F(RateCommandTest, JsonReportsEveryOutcomeAndTheSummary) {
                          "}\n");
   EXPECT_EQ(fileContents(tree.path("raw/B.xmp")), kRatedFive);
   EXPECT_THAT(fileContents(tree.path("raw/2024/A.xmp")), HasSubstr("xmp:Rating=\"3\""));
+  EXPECT_THAT(fileContents(tree.path("raw/C.xmp")), HasSubstr("xmp:Rating=\"3\""));
 }
 
 TEST_F(RateCommandTest, PrintsTheSummaryAndRerunsFindTheWorkDone) {

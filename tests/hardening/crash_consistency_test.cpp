@@ -89,6 +89,34 @@ std::string existingSidecar(int index) {
   return text;
 }
 
+// A sidecar the way darktable writes it on import, under the RAW file's whole
+// name; rated 2.
+std::string darktableSidecar(int index) {
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "IMG_%05d", index);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"XMP Core 4.4.0-Exiv2\">\n"
+         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         "  <rdf:Description rdf:about=\"\"\n"
+         "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+         "    xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"\n"
+         "    xmlns:darktable=\"http://darktable.sf.net/\"\n"
+         "   xmp:Rating=\"2\"\n"
+         "   xmpMM:DerivedFrom=\"" +
+         std::string(stem) +
+         ".CR2\"\n"
+         "   darktable:import_timestamp=\"6393303" +
+         std::to_string(8139846791 + index) +
+         "\"\n"
+         "   darktable:xmp_version=\"5\">\n"
+         "   <darktable:history>\n"
+         "    <rdf:Seq/>\n"
+         "   </darktable:history>\n"
+         "  </rdf:Description>\n"
+         " </rdf:RDF>\n"
+         "</x:xmpmeta>\n";
+}
+
 void writeFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -99,7 +127,8 @@ bool isOurTemporaryName(std::string_view name) {
          name.ends_with(".tmp");
 }
 
-// A library spread over several folders; half of its RAW files have a sidecar.
+// A library spread over several folders; half of its RAW files have a sidecar,
+// and every third one the sidecar darktable keeps under its whole name.
 class Library {
 public:
   explicit Library(const TempTree& tree) {
@@ -120,6 +149,11 @@ public:
         writeFile(sidecar, m_old[sidecar]);
       } else {
         m_new.push_back(sidecar);
+      }
+      if (i % 3 == 0) {
+        const std::string kept = tree.path(folder + stem + ".CR2.xmp");
+        m_old[kept] = darktableSidecar(i);
+        writeFile(kept, m_old[kept]);
       }
     }
   }

@@ -1,5 +1,6 @@
 #include "core/sidecar/rating_run.h"
 
+#include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/write_ratings.h"
 
 namespace quillmere {
@@ -15,7 +16,8 @@ RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles
   RatingRunResult result;
   writeRatings(rating, rawFiles, [&](std::size_t index, const RatingResult& answer) {
     if (!answer)
-      result.failures.push_back(RatingFailure{rawFiles[index], answer.error()});
+      result.failures.push_back(
+          RatingFailure{rawFiles[index], answer.error().sidecar, answer.error().error});
     else if (*answer)
       ++result.rated;
     else
@@ -29,6 +31,11 @@ RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles
 std::string failureLine(const RatingFailure& failure) {
   std::string line(failure.rawFile.lastPathComponent());
   line += " \u2014 ";
+  // Only NAME.xmp goes without saying: it is the sidecar everyone expects.
+  if (failure.sidecar != sidecarLocation(failure.rawFile)) {
+    line += failure.sidecar.lastPathComponent();
+    line += ": ";
+  }
   line += failure.error.message;
   return line;
 }

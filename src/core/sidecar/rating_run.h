@@ -15,6 +15,8 @@ namespace quillmere {
 /// One RAW file whose rating could not be written.
 struct RatingFailure {
   FileURL rawFile;
+  /// The sidecar that failed: NAME.xmp, or the NAME.EXT.xmp another program keeps.
+  FileURL sidecar;
   SidecarError error;
 
   friend bool operator==(const RatingFailure&, const RatingFailure&) = default;
@@ -22,9 +24,9 @@ struct RatingFailure {
 
 /// The tallies of one rating run.
 struct RatingRunResult {
-  /// Files whose sidecar was written.
+  /// Files at least one of whose sidecars was written.
   std::int64_t rated = 0;
-  /// Files whose sidecar already held a rating at least as high.
+  /// Files none of whose sidecars needed writing: each held a rating at least as high.
   std::int64_t alreadyRated = 0;
   /// Every failure, in list order.
   std::vector<RatingFailure> failures;
@@ -40,7 +42,9 @@ using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
 [[nodiscard]] RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
                                         const RatingProgress& progress = {});
 
-/// "<file name> — <message>": the RAW file named without its folder.
+/// "<file name> — <message>": the RAW file named without its folder. A
+/// failing sidecar other than NAME.xmp is named before the message
+/// ("DSC_0001.NEF — DSC_0001.NEF.xmp: <message>").
 [[nodiscard]] std::string failureLine(const RatingFailure& failure);
 
 /// The result alert's text: the two counts, then, if any failed, the full

@@ -16,10 +16,11 @@ SidecarError sidecarError(const FileError& error) {
   return SidecarError{error.domain, error.code, error.message};
 }
 
-std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating, const FileURL& rawFile) {
+std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
+                                                     const SidecarTarget& target) {
   if (!isValidRating(rating))
     return std::unexpected(invalidRatingError());
-  SidecarRead read{sidecarLocation(rawFile), std::nullopt, {}};
+  SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing};
   // A folder or anything else at the path counts as existing, so that it is
   // read (and refused) instead of ever being written over.
   read.existing = fileIdentity(read.sidecar);
@@ -34,6 +35,8 @@ std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating, const 
 
 std::expected<std::optional<SidecarWrite>, SidecarError> decideSidecarWrite(std::int64_t rating,
                                                                             SidecarRead read) {
+  if (read.staysMissing())
+    return std::nullopt;
   if (!read.existing)
     return SidecarWrite{SidecarWrite::Kind::Create, std::move(read.sidecar),
                         newSidecarDocument(rating), std::nullopt};
@@ -48,7 +51,12 @@ std::expected<std::optional<SidecarWrite>, SidecarError> decideSidecarWrite(std:
 
 std::expected<std::optional<SidecarWrite>, SidecarError>
 prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile) {
-  auto read = readSidecar(rating, rawFile);
+  return prepareSidecarWrite(rating, sidecarTargets(rawFile).front());
+}
+
+std::expected<std::optional<SidecarWrite>, SidecarError>
+prepareSidecarWrite(std::int64_t rating, const SidecarTarget& target) {
+  auto read = readSidecar(rating, target);
   if (!read)
     return std::unexpected(read.error());
   return decideSidecarWrite(rating, std::move(*read));

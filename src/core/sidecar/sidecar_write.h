@@ -4,6 +4,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
 #include "core/sidecar/sidecar_error.h"
+#include "core/sidecar/sidecar_location.h"
 
 #include <cstdint>
 #include <expected>
@@ -48,16 +49,22 @@ struct SidecarRead {
   std::optional<FileIdentity> existing;
   /// Its bytes, when it exists.
   std::string document;
+  /// Whether nothing there means a new sidecar, as SidecarTarget says.
+  bool createdWhenMissing = true;
+
+  /// True when nothing stands there and none is to be created: there is
+  /// nothing to write.
+  [[nodiscard]] bool staysMissing() const { return !existing && !createdWhenMissing; }
 };
 
-/// Reads what stands at the sidecar place of \p rawFile. Fails as
-/// prepareSidecarWrite does for an invalid rating or an unreadable sidecar.
+/// Reads what stands at \p target's place. Fails as prepareSidecarWrite does
+/// for an invalid rating or an unreadable sidecar.
 [[nodiscard]] std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
-                                                                   const FileURL& rawFile);
+                                                                   const SidecarTarget& target);
 
 /// The second half, touching no file: the write that \p read calls for. None
-/// when the sidecar already holds a rating at least as high; fails when it
-/// cannot be updated safely.
+/// when the sidecar already holds a rating at least as high, or when it is
+/// missing and not to be created; fails when it cannot be updated safely.
 [[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
 decideSidecarWrite(std::int64_t rating, SidecarRead read);
 
@@ -67,6 +74,11 @@ decideSidecarWrite(std::int64_t rating, SidecarRead read);
 /// layer's error when the sidecar cannot be read, or when it cannot be updated safely.
 [[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
 prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile);
+
+/// prepareSidecarWrite for one of a RAW file's sidecars; none when \p target
+/// is missing and not to be created.
+[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
+prepareSidecarWrite(std::int64_t rating, const SidecarTarget& target);
 
 /// Writes \p write durably. On failure the sidecar is as it was and no
 /// temporary is left; a Create fails with EEXIST if anything stands there now.

@@ -5,7 +5,12 @@
 namespace quillmere {
 
 std::expected<bool, SidecarError> writeRating(std::int64_t rating, const FileURL& rawFile) {
-  const auto write = prepareSidecarWrite(rating, rawFile);
+  return writeSidecarRating(rating, sidecarTargets(rawFile).front());
+}
+
+std::expected<bool, SidecarError> writeSidecarRating(std::int64_t rating,
+                                                     const SidecarTarget& target) {
+  const auto write = prepareSidecarWrite(rating, target);
   if (!write)
     return std::unexpected(write.error());
   if (!*write)

@@ -48,6 +48,9 @@ FileURL stagingFolder(const SidecarWrite& write) {
   return target.deletingLastPathComponent();
 }
 
+// The answer for one sidecar; a RAW file's answer folds those of its sidecars.
+using SidecarResult = std::expected<bool, SidecarError>;
+
 bool isAlreadyThere(const SidecarError& error) {
   return error.domain == posixError(EEXIST).domain && error.code == EEXIST;
 }
@@ -62,7 +65,7 @@ public:
       : m_rating(rating), m_onResult(onResult) {}
 
   [[nodiscard]] bool isFull(std::size_t batchSize) const {
-    return m_entries.size() >= batchSize || m_heldBytes >= kMostHeldBytes ||
+    return m_sidecarCount >= batchSize || m_heldBytes >= kMostHeldBytes ||
            m_folders.size() >= kMaxClaimedFolders;
   }
 
@@ -77,20 +80,26 @@ public:
     return isDanglingLink(sidecar);
   }
 
-  // Files are read in list order and decided and staged at commit: the next
-  // file's check for a pending sidecar needs no more than the reading.
-  void add(std::size_t index, const FileURL& rawFile) {
+  // Sidecars are read in list order and decided and staged at commit: the
+  // next one's check for a pending sidecar needs no more than the reading.
+  // \p closesRawFile marks the last sidecar of the RAW file at \p index.
+  void add(std::size_t index, const SidecarTarget& target, bool closesRawFile) {
     Entry entry{index,
-                &rawFile,
+                target,
+                closesRawFile,
                 true,
                 std::nullopt,
                 std::nullopt,
                 std::nullopt,
                 SidecarWrite::Kind::Create};
-    auto read = readSidecar(m_rating, rawFile);
+    auto read = readSidecar(m_rating, target);
     if (!read) {
       entry.result = std::unexpected(read.error());
+      ++m_sidecarCount;
+    } else if (read->staysMissing()) {
+      entry.result = false;
     } else {
+      ++m_sidecarCount;
       markPending(*read);
       m_heldBytes += read->document.size();
       entry.read = std::move(*read);
@@ -111,8 +120,9 @@ public:
     // The old files are freed while the next batch is prepared.
     m_replaced.release();
     for (const Entry& entry : m_entries)
-      m_onResult(entry.index, entry.result);
+      report(entry);
     m_entries.clear();
+    m_sidecarCount = 0;
     m_heldBytes = 0;
     m_pendingPaths.clear();
     m_pendingFiles.clear();
@@ -125,13 +135,24 @@ private:
 
   struct Entry {
     std::size_t index;
-    const FileURL* rawFile;
-    RatingResult result;
+    SidecarTarget target;
+    bool closesRawFile;
+    SidecarResult result;
     std::optional<SidecarRead> read;
     std::optional<Decision> decision;
     std::optional<StagedFile> staged;
     SidecarWrite::Kind kind;
   };
+
+  // A RAW file's answer is complete with its last sidecar, which may be
+  // committed a batch later than the first.
+  void report(const Entry& entry) {
+    m_outcome.add(entry.target.sidecar, entry.result);
+    if (!entry.closesRawFile)
+      return;
+    m_onResult(entry.index, m_outcome.result());
+    m_outcome = RatingOutcome{};
+  }
 
   // Marked when read, before it is known whether the file will be written: a
   // later file that touches one that is not written then waits for a commit,
@@ -262,7 +283,7 @@ private:
     // name for the same file, or another program): decide afresh, as a call
     // made now would.
     if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
-      entry.result = writeRating(m_rating, *entry.rawFile);
+      entry.result = writeSidecarRating(m_rating, entry.target);
   }
 
   // Leftovers of interrupted runs go before this run puts its first
@@ -279,6 +300,8 @@ private:
   std::int64_t m_rating;
   const RatingResultHandler& m_onResult;
   std::vector<Entry> m_entries;
+  // Sidecars read or refused; those that stay missing cost nothing to commit.
+  std::size_t m_sidecarCount = 0;
   std::size_t m_heldBytes = 0;
   std::set<std::string> m_pendingPaths;
   std::set<FileIdentity> m_pendingFiles;
@@ -286,6 +309,7 @@ private:
   std::set<std::string> m_folders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;
+  RatingOutcome m_outcome;
 };
 
 } // namespace
@@ -294,9 +318,12 @@ void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
                   const RatingResultHandler& onResult, std::size_t batchSize) {
   RatingBatch batch(rating, onResult);
   for (std::size_t index = 0; index < rawFiles.size(); ++index) {
-    if (batch.touchesPending(sidecarLocation(rawFiles[index])))
-      batch.commit();
-    batch.add(index, rawFiles[index]);
+    const auto targets = sidecarTargets(rawFiles[index]);
+    for (const SidecarTarget& target : targets) {
+      if (batch.touchesPending(target.sidecar))
+        batch.commit();
+      batch.add(index, target, &target == &targets.back());
+    }
     if (batch.isFull(batchSize))
       batch.commit();
   }

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "core/platform/file_url.h"
-#include "core/sidecar/sidecar_error.h"
+#include "core/sidecar/rate_raw_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <span>
 
 namespace quillmere {
-
-/// What writeRating answers for one RAW file.
-using RatingResult = std::expected<bool, SidecarError>;
 
 /// Receives the result of the RAW file at \p index, in list order.
 using RatingResultHandler = std::function<void(std::size_t index, const RatingResult& result)>;
@@ -21,7 +17,7 @@ using RatingResultHandler = std::function<void(std::size_t index, const RatingRe
 inline constexpr std::size_t kRatingBatchSize = 512;
 
 /// Writes \p rating for each of \p rawFiles and hands each result to
-/// \p onResult in list order. The results are those of calling writeRating for
+/// \p onResult in list order. The results are those of calling rateRawFile for
 /// the files one after another; sidecars are flushed to disk together, and an
 /// interruption at any moment leaves each sidecar either old or new. Updates
 /// are worked out on a few threads, all finished on return. Temporaries left

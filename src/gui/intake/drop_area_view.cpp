@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <span>
 #include <vector>
 
 namespace quillmere {
@@ -120,6 +121,8 @@ DropAreaView::~DropAreaView() {
 }
 
 void DropAreaView::setFolder(std::optional<FileURL> folder) {
+  if (folder == m_area.folder)
+    return;
   m_area.folder = std::move(folder);
   refresh();
 }
@@ -135,6 +138,14 @@ void DropAreaView::setFolderPanel(FolderPanel folderPanel) {
 void DropAreaView::setIntakePlatform(std::unique_ptr<IntakePlatform> platform) {
   m_area.releaseScopedFolder(*m_platform);
   m_platform = std::move(platform);
+}
+
+void DropAreaView::receiveDrop(const DroppedURL& location) {
+  const QPointer<DropAreaView> alive(this);
+  (void)m_area.handleDrop(std::span(&location, 1), *m_platform);
+  if (alive) {
+    refresh();
+  }
 }
 
 QString DropAreaView::nameLineText() const {

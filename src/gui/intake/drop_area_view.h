@@ -38,6 +38,9 @@ public:
   void setFolderPanel(FolderPanel folderPanel);
   /// Replaces the local platform (no grants, no packages).
   void setIntakePlatform(std::unique_ptr<IntakePlatform> platform);
+  /// Takes \p location as a drop of that one location would be taken: the same
+  /// rules, the same refusal text and the same call of onFolderSelected.
+  void receiveDrop(const DroppedURL& location);
 
   [[nodiscard]] const DropArea& state() const { return m_area; }
   /// What the two lines of the box say before shortening.

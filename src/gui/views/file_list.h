@@ -4,12 +4,12 @@
 #include <QStringList>
 #include <QWidget>
 
-class QScrollArea;
-class QVBoxLayout;
+class QListView;
 
 namespace quillmere {
 
-class ElidedLine;
+class FileNameModel;
+class FileRowDelegate;
 class HeadingLabel;
 
 /// Maximum height of a FileList's scrolling region.
@@ -17,6 +17,8 @@ constexpr int kFileListMaximumHeight = 140;
 
 /// A heading over a region, at most 140 pixels high, that scrolls a list of
 /// names; each name on one line, shortened in the middle. Dimmed when muted.
+/// The region is a view over a model of the names, so only the rows in sight
+/// cost anything to draw.
 class FileList : public QWidget {
   Q_OBJECT
 
@@ -24,24 +26,29 @@ public:
   FileList(QString title, QStringList files, bool muted, QWidget* parent = nullptr);
 
   void setTitle(QString title);
+  /// Shows \p files in place of the current names, in one model reset.
   void setFiles(QStringList files);
   void setMuted(bool muted);
-  [[nodiscard]] QStringList files() const { return m_files; }
+  [[nodiscard]] const QStringList& files() const;
   [[nodiscard]] bool isMuted() const { return m_muted; }
   [[nodiscard]] const HeadingLabel* heading() const { return m_heading; }
-  [[nodiscard]] QScrollArea* scrollArea() const { return m_scrollArea; }
-  /// The row widgets, in list order.
-  [[nodiscard]] QList<ElidedLine*> rows() const;
+  /// The scrolling region: one list item per name.
+  [[nodiscard]] QListView* listView() const { return m_view; }
+  [[nodiscard]] const FileNameModel* model() const { return m_model; }
+  /// The name in \p row as drawn at the region's current width, ellipsis included.
+  [[nodiscard]] QString displayedText(int row) const;
+
+protected:
+  void changeEvent(QEvent* event) override;
 
 private:
-  void rebuildRows();
+  void applyTone();
 
-  QStringList m_files;
   bool m_muted;
   HeadingLabel* m_heading;
-  QScrollArea* m_scrollArea;
-  QWidget* m_rowsWidget;
-  QVBoxLayout* m_rowsLayout;
+  FileNameModel* m_model;
+  FileRowDelegate* m_delegate;
+  QListView* m_view;
 };
 
 } // namespace quillmere

@@ -36,6 +36,8 @@ RectangleButton::RectangleButton(QWidget* parent) : QAbstractButton(parent), m_f
 }
 
 void RectangleButton::setProminent(bool prominent) {
+  if (prominent == m_prominent)
+    return;
   m_prominent = prominent;
   update();
 }
@@ -48,6 +50,8 @@ void RectangleButton::setLetterSpacing(qreal letterSpacing) {
 }
 
 void RectangleButton::setTrailingStarsLabel(QString leading, int stars, QString trailing) {
+  if (m_hasStarsLabel && stars == m_stars && leading == m_leading && trailing == m_trailing)
+    return;
   m_hasStarsLabel = true;
   m_leading = std::move(leading);
   m_stars = stars;

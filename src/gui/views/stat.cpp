@@ -30,6 +30,8 @@ StatValue::StatValue(qint64 value, bool muted, QWidget* parent)
 }
 
 void StatValue::setValue(qint64 value) {
+  if (value == m_value)
+    return;
   m_value = value;
   updateGeometry();
   update();

@@ -1,6 +1,9 @@
 #include "gui/views/visual_vocabulary.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QRawFont>
 #include <QtEndian>
 #include <optional>
@@ -83,6 +86,38 @@ int pixelSizeOf(qreal size) {
   return qRound(size);
 }
 
+// Finding a face by its PostScript name reads the name table of every
+// candidate face, far too slow to repeat for each widget or row drawn. Each
+// font is resolved once and kept until the font database changes (a font
+// installed or removed while the application runs). Fonts belong to the
+// user-interface thread, and so does this cache.
+QHash<QString, QFont>& resolvedFonts() {
+  static QHash<QString, QFont> fonts;
+  static QPointer<QGuiApplication> watched;
+  if (watched != qGuiApp) {
+    fonts.clear();
+    watched = qGuiApp;
+    if (qGuiApp != nullptr)
+      QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                       [] { fonts.clear(); });
+  }
+  return fonts;
+}
+
+QFont lookUpFont(const QString& postScriptName, int pixelSize, QFont::Weight fallbackWeight) {
+  // Pixel sizes keep the font at its listed size whatever the screen's or the
+  // user's text scaling.
+  if (auto named = fontWithPostScriptName(postScriptName)) {
+    named->setPixelSize(pixelSize);
+    return *named;
+  }
+  QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  system.setPixelSize(pixelSize);
+  system.setWeight(fallbackWeight);
+  system.setItalic(false);
+  return system;
+}
+
 QColor withOpacity(QColor color, qreal opacity) {
   color.setAlphaF(static_cast<float>(opacity));
   return color;
@@ -91,17 +126,15 @@ QColor withOpacity(QColor color, qreal opacity) {
 } // namespace
 
 QFont resolveFont(const QString& postScriptName, qreal pixelSize, QFont::Weight fallbackWeight) {
-  // Pixel sizes keep the font at its listed size whatever the screen's or the
-  // user's text scaling.
-  if (auto named = fontWithPostScriptName(postScriptName)) {
-    named->setPixelSize(pixelSizeOf(pixelSize));
-    return *named;
-  }
-  QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  system.setPixelSize(pixelSizeOf(pixelSize));
-  system.setWeight(fallbackWeight);
-  system.setItalic(false);
-  return system;
+  const int pixels = pixelSizeOf(pixelSize);
+  if (qGuiApp == nullptr)
+    return lookUpFont(postScriptName, pixels, fallbackWeight);
+  const QString key =
+      QStringLiteral("%1 %2 %3").arg(postScriptName).arg(pixels).arg(fallbackWeight);
+  QHash<QString, QFont>& fonts = resolvedFonts();
+  if (const auto found = fonts.constFind(key); found != fonts.cend())
+    return *found;
+  return *fonts.insert(key, lookUpFont(postScriptName, pixels, fallbackWeight));
 }
 
 QFont headingFont() {

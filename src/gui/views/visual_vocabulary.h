@@ -9,7 +9,8 @@ namespace quillmere {
 
 /// The face with exactly this PostScript name at \p pixelSize pixels, fixed in
 /// size; when no installed face has that name, the system font at the same
-/// size with \p fallbackWeight. Nothing is cached.
+/// size with \p fallbackWeight. Resolved once, then kept until the font
+/// database changes.
 [[nodiscard]] QFont resolveFont(const QString& postScriptName, qreal pixelSize,
                                 QFont::Weight fallbackWeight);
 

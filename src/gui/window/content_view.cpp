@@ -10,9 +10,11 @@
 #include "gui/views/stat.h"
 #include "gui/views/visual_vocabulary.h"
 
+#include <QAnyStringView>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -62,20 +64,24 @@ QString displayText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QStringList matchedNames(const std::vector<FileURL>& raws) {
+// What a list shows is compared with the workspace name by name, without
+// building a string for each, so that an update that leaves a list as it is
+// (a star click, a rating run) costs a glance instead of a new list.
+template <typename Entry, typename NameOf>
+void showNames(FileList& list, const std::vector<Entry>& entries, NameOf nameOf) {
+  const QStringList& shown = list.files();
+  const auto sameName = [&nameOf](const QString& name, const Entry& entry) {
+    const std::string_view bytes = nameOf(entry);
+    return QAnyStringView::equal(
+        name, QUtf8StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  };
+  if (std::ranges::equal(shown, entries, sameName))
+    return;
   QStringList names;
-  names.reserve(static_cast<qsizetype>(raws.size()));
-  for (const FileURL& raw : raws)
-    names.append(displayText(raw.lastPathComponent()));
-  return names;
-}
-
-QStringList unmatchedNames(const std::vector<std::string>& files) {
-  QStringList names;
-  names.reserve(static_cast<qsizetype>(files.size()));
-  for (const std::string& file : files)
-    names.append(displayText(file));
-  return names;
+  names.reserve(static_cast<qsizetype>(entries.size()));
+  for (const Entry& entry : entries)
+    names.append(displayText(nameOf(entry)));
+  list.setFiles(std::move(names));
 }
 
 } // namespace
@@ -127,6 +133,13 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 }
 
 ContentView::~ContentView() = default;
+
+void ContentView::receiveFolders(std::span<const DroppedURL> folders) {
+  if (!folders.empty())
+    m_selectsArea->receiveDrop(folders[0]);
+  if (folders.size() > 1)
+    m_rawArea->receiveDrop(folders[1]);
+}
 
 QWidget* ContentView::makeHeader() {
   auto* header = new QWidget(this);
@@ -232,8 +245,10 @@ void ContentView::showWorkspace() {
   m_ratingPicker->setRating(workspace.selectedRating);
   m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
                                        tr("to %1 RAWs").arg(rawCount));
-  m_matchedList->setFiles(matchedNames(workspace.matchedRAWs));
-  m_notFoundList->setFiles(unmatchedNames(workspace.unmatchedFiles));
+  showNames(*m_matchedList, workspace.matchedRAWs,
+            [](const FileURL& raw) { return raw.lastPathComponent(); });
+  showNames(*m_notFoundList, workspace.unmatchedFiles,
+            [](const std::string& file) { return std::string_view(file); });
 
   m_ratingSection->setVisible(hasRaws);
   m_matchedList->setVisible(hasRaws);
@@ -247,6 +262,17 @@ void ContentView::showWorkspace() {
 // that appear get the room to show their lists in full, as long as the window
 // is shorter than that. A window the user made taller keeps its height.
 void ContentView::growWindowToFit() {
+  // A list's new height reaches this view's size hint only through the layouts
+  // in between, which Qt would bring up to date later, one posted event per
+  // level (and not at all for a level whose last request came while it was
+  // hidden). The growth is measured now, so they are settled now, innermost
+  // first.
+  for (QWidget* list :
+       {static_cast<QWidget*>(m_matchedList), static_cast<QWidget*>(m_notFoundList)})
+    for (QWidget* widget = list; widget != this; widget = widget->parentWidget())
+      if (QLayout* layout = widget->layout())
+        layout->activate();
+  layout()->activate();
   const int missing = sizeHint().height() - height();
   if (missing <= 0 || !isVisible())
     return;

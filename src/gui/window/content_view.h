@@ -1,11 +1,13 @@
 #pragma once
 
 #include "gui/window/dialog_presenter.h"
+#include "core/intake/dropped_url.h"
 #include "core/workspace/workspace.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QLabel;
 
@@ -33,6 +35,10 @@ public:
   ~ContentView() override;
 
   [[nodiscard]] const Workspace& workspace() const { return m_workspace; }
+
+  /// Drops the first location on the "Selects" area and the second, if any, on
+  /// the "RAW library" area, one at a time (folders named on the command line).
+  void receiveFolders(std::span<const DroppedURL> folders);
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;

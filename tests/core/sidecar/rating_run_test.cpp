@@ -80,6 +80,26 @@ TEST(ApplyRatingTest, FailureLineCarriesTheMessageAsItCame) {
             "IMG_0412.CR2 \u2014 This XMP document cannot be safely updated.");
 }
 
+// A RAW file counts once, whichever of its sidecars were written; a failure
+// of the sidecar darktable or digiKam keeps names that sidecar.
+TEST(ApplyRatingTest, CountsEachRawFileOnceAndNamesAFailingWholeNameSidecar) {
+  TempFolder folder;
+  folder.write("both.NEF.xmp", newSidecarDocument(1));
+  folder.write("kept.xmp", newSidecarDocument(5));
+  folder.write("kept.NEF.xmp", newSidecarDocument(5));
+  folder.write("raised.xmp", newSidecarDocument(5));
+  folder.write("raised.NEF.xmp", newSidecarDocument(2));
+  folder.write("DSC_0001.NEF.xmp", "<!DOCTYPE x>" + newSidecarDocument(1));
+  Workspace workspace =
+      matchedWorkspace(folder, {"both.NEF", "kept.NEF", "raised.NEF", "DSC_0001.NEF"});
+  EXPECT_EQ(runWith(workspace, 4),
+            "2 rated. 1 already rated this high or higher.\n1 failed.\n"
+            "DSC_0001.NEF \u2014 DSC_0001.NEF.xmp: This XMP document cannot be safely updated.");
+  EXPECT_EQ(folder.read("both.NEF.xmp"), newSidecarDocument(4));
+  EXPECT_EQ(folder.read("raised.NEF.xmp"), newSidecarDocument(4));
+  EXPECT_EQ(folder.read("DSC_0001.xmp"), newSidecarDocument(4));
+}
+
 TEST(ApplyRatingTest, EmptyListStillReports) {
   Workspace workspace;
   workspace.resultMessage = "earlier";

@@ -1,5 +1,5 @@
 #include "core/sidecar/new_sidecar_document.h"
-#include "core/sidecar/write_rating.h"
+#include "core/sidecar/rate_raw_file.h"
 #include "core/sidecar/write_ratings.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
@@ -9,9 +9,19 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <sys/resource.h>
 
 namespace quillmere {
+
+// Failures show which sidecar failed and how.
+void PrintTo(const RatingResult& result, std::ostream* out) {
+  if (result)
+    *out << (*result ? "written" : "kept");
+  else
+    *out << result.error().sidecar.path() << ": " << result.error().error.message;
+}
+
 namespace {
 
 using testing_support::ScopedSystemCalls;
@@ -19,13 +29,15 @@ using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
 // Every kind of file a run meets, with files that share one sidecar under one
-// name or another (alias is a link to the folder store): the batched run has
-// to see each earlier file's result.
+// name or another (alias is a link to the folder store; NAME.EXT.xmp sidecars
+// that are links, hard links, or another RAW file's NAME.xmp): the batched run
+// has to see each earlier file's result.
 const std::vector<std::string> kRaws = {
     "new/N1.CR2",  "new/N2.NEF",  "low.CR2",     "high.CR2",    "doctype.CR2", "folder.CR2",
     "A.CR2",       "A.DNG",       "B.CR2",       "B.NEF",       "B.ARW",       "raws/L.CR2",
     "store/S.CR2", "raws/D.CR2",  "raws/C.CR2",  "gone/X.CR2",  "new/N3.CR2",  "new/N1.DNG",
-    "store/T.CR2", "alias/T.CR2", "store/N.CR2", "alias/N.CR2",
+    "store/T.CR2", "alias/T.CR2", "store/N.CR2", "alias/N.CR2", "M.NEF.CR2",   "M.NEF",
+    "P.NEF",       "P.NEF.CR2",   "H.CR2",
 };
 
 void populate(const TempFolder& folder) {
@@ -41,6 +53,18 @@ void populate(const TempFolder& folder) {
   fs::create_symlink("D.xmp", folder.path() / "raws/C.xmp");
   folder.write("store/T.xmp", newSidecarDocument(1));
   fs::create_directory_symlink("store", folder.path() / "alias");
+
+  folder.write("low.CR2.xmp", newSidecarDocument(1));
+  folder.write("high.CR2.xmp", newSidecarDocument(2));
+  folder.write("A.DNG.xmp", "<!DOCTYPE x>" + newSidecarDocument(1));
+  fs::create_symlink("B.xmp", folder.path() / "B.NEF.xmp");
+  fs::create_symlink("B.NEF.xmp", folder.path() / "B.ARW.xmp");
+  folder.write("store/S.CR2.xmp", newSidecarDocument(2));
+  fs::create_symlink("../store/S.CR2.xmp", folder.path() / "raws/L.CR2.xmp");
+  fs::create_symlink("N2.xmp", folder.path() / "new/N2.NEF.xmp");
+  folder.write("H.xmp", newSidecarDocument(1));
+  fs::create_hard_link(folder.path() / "H.xmp", folder.path() / "H.CR2.xmp");
+  folder.write("store/N.CR2.xmp", newSidecarDocument(1));
 }
 
 std::vector<FileURL> rawFiles(const TempFolder& folder) {
@@ -81,7 +105,18 @@ std::vector<RatingResult> batched(std::int64_t rating, const std::vector<FileURL
 std::vector<RatingResult> oneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
   std::vector<RatingResult> results;
   for (const auto& file : files)
-    results.push_back(writeRating(rating, file));
+    results.push_back(rateRawFile(rating, file));
+  return results;
+}
+
+// The results with each failing sidecar named from the root of \p folder, so
+// that runs in two folders compare.
+std::vector<RatingResult> rerooted(const TempFolder& folder, std::vector<RatingResult> results) {
+  const std::string root = folder.path().string();
+  for (auto& result : results)
+    if (!result)
+      result.error().sidecar =
+          *FileURL::fromPath(result.error().sidecar.path().substr(root.size()));
   return results;
 }
 
@@ -94,8 +129,8 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   populate(batch);
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
-    const auto expected = oneByOne(rating, rawFiles(sequential));
-    EXPECT_EQ(batched(rating, rawFiles(batch), GetParam()), expected);
+    const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
+    EXPECT_EQ(rerooted(batch, batched(rating, rawFiles(batch), GetParam())), expected);
     EXPECT_EQ(snapshot(batch), snapshot(sequential));
   }
 }
@@ -130,13 +165,13 @@ TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
   TempFolder batch;
   populate(sequential);
   populate(batch);
-  const auto expected = oneByOne(3, rawFiles(sequential));
+  const auto expected = rerooted(sequential, oneByOne(3, rawFiles(sequential)));
   ScopedSystemCalls calls;
   calls->syncfs = [](int) {
     errno = EIO;
     return -1;
   };
-  EXPECT_EQ(batched(3, rawFiles(batch)), expected);
+  EXPECT_EQ(rerooted(batch, batched(3, rawFiles(batch))), expected);
   EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
 
@@ -182,7 +217,7 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
     }
     EXPECT_EQ(snapshot(folder), before);
     const auto written = std::ranges::count_if(
-        results, [](const RatingResult& r) { return !r && r.error().code == EIO; });
+        results, [](const RatingResult& r) { return !r && r.error().error.code == EIO; });
     // Everything that would have been written failed with the injected error,
     // except the second name of each shared sidecar, which then found none.
     EXPECT_GE(written, 8);

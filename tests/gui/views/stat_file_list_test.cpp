@@ -1,13 +1,17 @@
-#include "gui/views/elided_line.h"
 #include "gui/views/file_list.h"
+#include "gui/views/file_name_model.h"
 #include "gui/views/heading_label.h"
 #include "gui/views/stat.h"
+#include "gui/views/tabular_text.h"
+#include "gui/views/visual_vocabulary.h"
 #include "gui/widget_test_support.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QScrollArea>
+#include <QListView>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -26,6 +30,22 @@ int inkOf(QWidget* widget) {
   return darkestGrey(seen(widget), widget->rect());
 }
 
+// Where the list draws \p row, in the list view's own coordinates.
+QRect rowRect(const FileList* list, int row) {
+  const QListView* view = list->listView();
+  const QRect inViewport = view->visualRect(list->model()->index(row));
+  return {view->viewport()->mapTo(view, inViewport.topLeft()), inViewport.size()};
+}
+
+int rowInk(FileList* list, int row) {
+  QListView* view = list->listView();
+  return darkestGrey(seen(view), rowRect(list, row).intersected(view->rect()));
+}
+
+int detailLineHeight() {
+  return static_cast<int>(std::ceil(QFontMetricsF(detailFont()).height()));
+}
+
 } // namespace
 
 class StatFileListTest : public QObject {
@@ -38,6 +58,7 @@ private slots:
   void statStacksCountOverLabelAndDimsBothWhenMuted();
   void emptyFileListShowsHeadingAndAnEmptyRegion();
   void longFileListScrollsInsideAtMost140PixelsUnderAFixedHeading();
+  void regionAsksForTheHeightOfItsRowsUpTo140();
   void longNameIsShortenedInTheMiddle();
   void mutedFileListDimsHeadingAndRows();
 };
@@ -98,10 +119,10 @@ void StatFileListTest::emptyFileListShowsHeadingAndAnEmptyRegion() {
   auto* list = new FileList("Matched RAWs", {}, false);
   const auto window = host(list, 224);
   QCOMPARE(list->heading()->displayedText(), QStringLiteral("MATCHED RAWS"));
-  QVERIFY(list->rows().isEmpty());
-  QVERIFY(list->scrollArea()->isVisible());
+  QCOMPARE(list->model()->rowCount(), 0);
+  QVERIFY(list->listView()->isVisible());
   // No placeholder: below the heading only the window shows.
-  const QRect region(list->scrollArea()->mapTo(list, QPoint(0, 0)), list->scrollArea()->size());
+  const QRect region(list->listView()->mapTo(list, QPoint(0, 0)), list->listView()->size());
   QCOMPARE(darkestGrey(seen(list), region), 255);
 }
 
@@ -109,26 +130,50 @@ void StatFileListTest::longFileListScrollsInsideAtMost140PixelsUnderAFixedHeadin
   const QStringList names = rawNames(40);
   auto* list = new FileList("Matched RAWs", names, false);
   const auto window = host(list, 224);
+  QListView* view = list->listView();
 
-  QCOMPARE(list->scrollArea()->height(), 140);
-  QCOMPARE(list->scrollArea()->geometry().top() - list->heading()->geometry().bottom() - 1, 6);
-  QList<ElidedLine*> rows = list->rows();
-  QCOMPARE(rows.size(), names.size());
-  for (int i = 0; i < rows.size(); ++i) {
-    QCOMPARE(rows[i]->text(), names[i]);
+  QCOMPARE(view->height(), 140);
+  QCOMPARE(view->geometry().top() - list->heading()->geometry().bottom() - 1, 6);
+  const FileNameModel* model = list->model();
+  QCOMPARE(model->rowCount(), names.size());
+  for (int i = 0; i < model->rowCount(); ++i) {
+    QCOMPARE(model->index(i).data().toString(), names[i]);
   }
-  QCOMPARE(rows[1]->geometry().top() - rows[0]->geometry().bottom() - 1, 6);
+  // One line of the detail font per row, 6 pixels apart, the first at the top.
+  QCOMPARE(rowRect(list, 1).top() - rowRect(list, 0).top(), detailLineHeight() + 6);
+  QCOMPARE(rowRect(list, 0).bottom() + 1, detailLineHeight());
+  QVERIFY(rowInk(list, 0) < 80);
+  const QRect gap(0, rowRect(list, 0).bottom() + 1, view->viewport()->width(), 6);
+  QCOMPARE(darkestGrey(seen(view), gap), 255);
 
-  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  QScrollBar* bar = view->verticalScrollBar();
   QVERIFY(bar->isVisible());
   QVERIFY(bar->maximum() > 0);
   const QRect headingBefore = list->heading()->geometry();
   bar->setValue(bar->maximum());
   QCoreApplication::processEvents();
   QCOMPARE(list->heading()->geometry(), headingBefore);
-  const QWidget* viewport = list->scrollArea()->viewport();
-  const QRect lastRow(rows.last()->mapTo(viewport, QPoint(0, 0)), rows.last()->size());
-  QVERIFY(viewport->rect().contains(lastRow));
+  // Scrolled to the end, the last row ends at the region's bottom edge.
+  const QRect lastRow = rowRect(list, model->rowCount() - 1);
+  QCOMPARE(lastRow.bottom(), view->height() - 1);
+  QVERIFY(rowInk(list, model->rowCount() - 1) < 80);
+}
+
+void StatFileListTest::regionAsksForTheHeightOfItsRowsUpTo140() {
+  auto* list = new FileList("Matched RAWs", rawNames(2), false);
+  const auto window = host(list, 224);
+  const QListView* view = list->listView();
+  const int twoRows = 2 * detailLineHeight() + 6;
+  QCOMPARE(view->sizeHint().height(), twoRows);
+
+  list->setFiles(rawNames(40));
+  QCOMPARE(view->sizeHint().height(), 140);
+  QCOMPARE(list->files(), rawNames(40));
+  list->setFiles(rawNames(2));
+  QCOMPARE(view->sizeHint().height(), twoRows);
+  QCOMPARE(list->files(), rawNames(2));
+  list->setFiles({});
+  QCOMPARE(view->sizeHint().height(), 0);
 }
 
 void StatFileListTest::longNameIsShortenedInTheMiddle() {
@@ -136,13 +181,13 @@ void StatFileListTest::longNameIsShortenedInTheMiddle() {
       "A_very_long_file_name_from_the_wedding_in_the_vineyard_second_shooter_B_0001.CR3";
   auto* list = new FileList("Matched RAWs", {"IMG_0001.CR3", longName}, false);
   const auto window = host(list, 224);
-  const QList<ElidedLine*> rows = list->rows();
-  QCOMPARE(rows[0]->displayedText(), QStringLiteral("IMG_0001.CR3"));
-  const QString shown = rows[1]->displayedText();
+  QCOMPARE(list->displayedText(0), QStringLiteral("IMG_0001.CR3"));
+  const QString shown = list->displayedText(1);
   QVERIFY(shown.contains(QChar(0x2026)));
   QVERIFY(shown.startsWith("A_very"));
   QVERIFY(shown.endsWith("0001.CR3"));
-  QVERIFY(rows[1]->width() <= 224);
+  QVERIFY(rowRect(list, 1).width() <= 224);
+  QVERIFY(tabularTextWidth(detailFont(), shown) <= rowRect(list, 1).width());
 }
 
 void StatFileListTest::mutedFileListDimsHeadingAndRows() {
@@ -156,10 +201,14 @@ void StatFileListTest::mutedFileListDimsHeadingAndRows() {
   const auto window = host(row, 480);
 
   QVERIFY(muted->heading()->isMuted());
-  QCOMPARE(muted->rows().front()->tone(), ElidedLine::Tone::Secondary);
-  QVERIFY(inkOf(plain->rows().front()) < 80);
-  QVERIFY(inkOf(muted->rows().front()) > 90);
+  QVERIFY(rowInk(plain, 0) < 80);
+  QVERIFY(rowInk(muted, 0) > 90);
   QVERIFY(inkOf(const_cast<HeadingLabel*>(muted->heading())) > 90);
+
+  // Unmuted, the same rows are drawn in the primary colour.
+  muted->setMuted(false);
+  QCoreApplication::processEvents();
+  QVERIFY(rowInk(muted, 0) < 80);
 }
 
 QTEST_MAIN(StatFileListTest)

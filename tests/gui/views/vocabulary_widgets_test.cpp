@@ -5,11 +5,13 @@
 #include "gui/views/visual_vocabulary.h"
 #include "gui/widget_test_support.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <functional>
 
@@ -24,6 +26,35 @@ namespace {
 
 bool interIsInstalled() {
   return QFontDatabase::families().contains(QStringLiteral("Inter"));
+}
+
+// A copy of Inter Light with "Inter" renamed "Qnter" throughout its name table:
+// a face that no system has, to install while the application runs.
+QByteArray renamedInterLight() {
+  QFile file(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                    QStringLiteral("fonts/opentype/inter/Inter-Light.otf")));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QByteArray font = file.readAll();
+  constexpr qsizetype kDirectoryHeader = 12;
+  constexpr qsizetype kTableRecord = 16;
+  const auto number = [&font](qsizetype at, int bytes) {
+    quint32 value = 0;
+    for (int i = 0; i < bytes; ++i)
+      value = (value << 8) | static_cast<quint8>(font.at(at + i));
+    return static_cast<qsizetype>(value);
+  };
+  for (qsizetype table = 0; table < number(4, 2); ++table) {
+    const qsizetype record = kDirectoryHeader + table * kTableRecord;
+    if (font.mid(record, 4) != "name")
+      continue;
+    QByteArray names = font.mid(number(record + 8, 4), number(record + 12, 4));
+    names.replace("Inter", "Qnter");
+    names.replace(QByteArray("\0I\0n\0t\0e\0r", 10), QByteArray("\0Q\0n\0t\0e\0r", 10));
+    font.replace(number(record + 8, 4), names.size(), names);
+    return font;
+  }
+  return {};
 }
 
 // The grey of a pixel of the button's fill or inside, above its label.
@@ -49,6 +80,7 @@ private slots:
   void fontRolesUseTheNamedFacesAtFixedPixelSizes();
   void missingFaceFallsBackToTheSystemFontAtSizeAndWeight_data();
   void missingFaceFallsBackToTheSystemFontAtSizeAndWeight();
+  void faceInstalledWhileRunningIsFoundByItsName();
   void colourRolesFollowThePalette();
   void digitsOfTabularTextShareOneCellWidth_data();
   void digitsOfTabularTextShareOneCellWidth();
@@ -116,6 +148,26 @@ void VocabularyWidgetsTest::missingFaceFallsBackToTheSystemFontAtSizeAndWeight()
   QCOMPARE(font.pixelSize(), 40);
   QCOMPARE(font.weight(), weight);
   QVERIFY(!font.italic());
+}
+
+void VocabularyWidgetsTest::faceInstalledWhileRunningIsFoundByItsName() {
+  const QByteArray renamed = renamedInterLight();
+  if (renamed.isEmpty()) {
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL("Inter Light is not installed");
+    QSKIP("Inter Light is not installed");
+  }
+  const QString systemFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  QCOMPARE(resolveFont("Qnter-Light", 12, QFont::Light).family(), systemFamily);
+
+  // Resolved fonts are kept, but not past a change of the installed fonts.
+  const int id = QFontDatabase::addApplicationFontFromData(renamed);
+  QVERIFY(id >= 0);
+  const QFont installed = resolveFont("Qnter-Light", 12, QFont::Light);
+  QVERIFY(QFontDatabase::removeApplicationFont(id));
+  QVERIFY2(installed.family().startsWith("Qnter"), qPrintable(installed.family()));
+  QCOMPARE(installed.pixelSize(), 12);
+  QCOMPARE(resolveFont("Qnter-Light", 12, QFont::Light).family(), systemFamily);
 }
 
 void VocabularyWidgetsTest::colourRolesFollowThePalette() {

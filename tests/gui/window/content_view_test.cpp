@@ -1,6 +1,8 @@
+#include "gui/views/file_name_model.h"
 #include "gui/window/content_view.h"
 #include "window_driver.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,29 @@ QString sidecarText(const QString& path) {
     return {};
   return QString::fromUtf8(file.readAll());
 }
+
+// Counts every signal by which a model tells its views that its rows changed.
+class ModelChanges {
+public:
+  explicit ModelChanges(const QAbstractItemModel* model) {
+    m_spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset));
+    m_spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsInserted));
+    m_spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsRemoved));
+    m_spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::rowsMoved));
+    m_spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::dataChanged));
+    m_spies.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::layoutChanged));
+  }
+  [[nodiscard]] qsizetype resets() const { return m_spies.front()->count(); }
+  [[nodiscard]] qsizetype all() const {
+    qsizetype count = 0;
+    for (const auto& spy : m_spies)
+      count += spy->count();
+    return count;
+  }
+
+private:
+  std::vector<std::unique_ptr<QSignalSpy>> m_spies;
+};
 
 } // namespace
 
@@ -34,6 +59,8 @@ private slots:
   void folderChangeClearsResultsAndKeepsRating();
   void starButtonsFillUpToChosenRating();
   void matchAgainSeesNewFiles();
+  void starClicksAndRatingRunsLeaveTheListsAlone();
+  void matchAgainReplacesEachChangedListInOneReset();
   void applyCountsEachRawOnce();
   void refusedDropLeavesWorkspaceAlone();
 
@@ -260,6 +287,81 @@ void ContentViewTest::matchAgainSeesNewFiles() {
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
   QCOMPARE(fileList(m_view.get(), "Matched RAWs")->files(), QStringList({"A.CR2", "B.CR2"}));
   QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 2 RAWS"));
+}
+
+void ContentViewTest::starClicksAndRatingRunsLeaveTheListsAlone() {
+  touch(path("Selects/A.jpg"));
+  touch(path("Selects/B.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+  FileList* matched = fileList(m_view.get(), "Matched RAWs");
+  FileList* notFound = fileList(m_view.get(), "Not found");
+  const ModelChanges matchedChanges(matched->model());
+  const ModelChanges notFoundChanges(notFound->model());
+
+  QTest::mouseClick(starButton(m_view.get(), 4), Qt::LeftButton);
+  QTest::mouseClick(starButton(m_view.get(), 2), Qt::LeftButton);
+  m_log->answerApply = false;
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  m_log->answerApply = true;
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(m_log->results.size(), 1u);
+  QVERIFY(sidecarText(path("RAW/A.xmp")).contains("xmp:Rating=\"2\""));
+  // The same files matched again show the same names: nothing to change either.
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+
+  QCOMPARE(matchedChanges.all(), 0);
+  QCOMPARE(notFoundChanges.all(), 0);
+  QCOMPARE(matched->files(), QStringList({"A.CR2"}));
+  QCOMPARE(notFound->files(), QStringList({"B.jpg"}));
+  QCOMPARE(applyButton(m_view.get())->starCount(), 2);
+}
+
+void ContentViewTest::matchAgainReplacesEachChangedListInOneReset() {
+  touch(path("Selects/A.jpg"));
+  touch(path("Selects/B.jpg"));
+  touch(path("RAW/A.CR2"));
+  openView();
+  dropBothAndMatch();
+  FileList* matched = fileList(m_view.get(), "Matched RAWs");
+  FileList* notFound = fileList(m_view.get(), "Not found");
+
+  // Other names in both lists.
+  QVERIFY(QFile::remove(path("Selects/A.jpg")));
+  QVERIFY(QFile::remove(path("Selects/B.jpg")));
+  touch(path("Selects/C.jpg"));
+  touch(path("Selects/D-Edit.jpg"));
+  touch(path("Selects/E.jpg"));
+  touch(path("RAW/day2/C.NEF"));
+  touch(path("RAW/day2/D.NEF"));
+  ModelChanges matchedChanges(matched->model());
+  ModelChanges notFoundChanges(notFound->model());
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(fileList(m_view.get(), "Matched RAWs"), matched);
+  QCOMPARE(matched->files(), QStringList({"C.NEF", "D.NEF"}));
+  QCOMPARE(notFound->files(), QStringList({"E.jpg"}));
+  QCOMPARE(matchedChanges.resets(), 1);
+  QCOMPARE(matchedChanges.all(), 1);
+  QCOMPARE(notFoundChanges.resets(), 1);
+  QCOMPARE(notFoundChanges.all(), 1);
+
+  // The same number of names, one of them other: still one reset, and only
+  // for the list that changed.
+  QVERIFY(QFile::remove(path("Selects/E.jpg")));
+  touch(path("Selects/F.jpg"));
+  ModelChanges sameSizeMatched(matched->model());
+  ModelChanges sameSizeNotFound(notFound->model());
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QCOMPARE(notFound->files(), QStringList({"F.jpg"}));
+  QCOMPARE(sameSizeNotFound.resets(), 1);
+  QCOMPARE(sameSizeNotFound.all(), 1);
+  QCOMPARE(sameSizeMatched.all(), 0);
+
+  // A folder change clears the result: the lists are emptied, then hidden.
+  dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
+  QVERIFY(matched->files().isEmpty());
+  QVERIFY(notFound->files().isEmpty());
 }
 
 void ContentViewTest::applyCountsEachRawOnce() {

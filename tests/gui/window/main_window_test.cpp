@@ -2,6 +2,7 @@
 #include "gui/window/main_window.h"
 #include "window_driver.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -16,6 +17,7 @@ class MainWindowTest : public QObject {
 
 private slots:
   void windowIsFixedWidthAndFollowsContentHeight();
+  void listRegionFollowsEachMatch();
   void newWindowCommandOpensAnEmptyWindow();
   void closingDiscardsTheWindow();
   void switchingPalettesRecoloursTheWholeWindow();
@@ -81,6 +83,51 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
   QApplication::processEvents();
   QCOMPARE(content->height(), tallerHeight);
+}
+
+void MainWindowTest::listRegionFollowsEachMatch() {
+  QTemporaryDir dir;
+  const auto pairs = [&dir](int from, int to, bool present) {
+    for (int index = from; index < to; ++index) {
+      const QString name = QStringLiteral("IMG_%1").arg(index, 4, 10, QLatin1Char('0'));
+      for (const QString& file : {"Selects/" + name + ".jpg", "RAW/" + name + ".CR2"}) {
+        if (present)
+          touch(dir.filePath(file));
+        else
+          QVERIFY(QFile::remove(dir.filePath(file)));
+      }
+    }
+  };
+  pairs(0, 2, true);
+  MainWindow window(std::make_unique<RecordingPresenter>(std::make_shared<DialogLog>()));
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  ContentView* content = window.contentView();
+  dropPath(dropArea(content, "Selects"), dir.filePath("Selects"));
+  dropPath(dropArea(content, "RAW library"), dir.filePath("RAW"));
+  QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QApplication::processEvents();
+  const auto* region = fileList(content, "Matched RAWs")->findChild<QAbstractScrollArea*>();
+  QVERIFY(region != nullptr);
+  const int shortList = region->height();
+  QVERIFY2(shortList > 20 && shortList < 70, qPrintable(QString::number(shortList)));
+  const int windowBefore = window.height();
+
+  // A longer list fills the whole region, and the window grows by as much.
+  pairs(2, 30, true);
+  QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QApplication::processEvents();
+  QCOMPARE(region->height(), kFileListMaximumHeight);
+  QCOMPARE(content->height(), content->sizeHint().height());
+  QCOMPARE(window.height() - windowBefore, kFileListMaximumHeight - shortList);
+
+  // A shorter one gives the room back to the window's empty space below.
+  pairs(2, 30, false);
+  QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QApplication::processEvents();
+  QCOMPARE(region->height(), shortList);
+  QCOMPARE(window.height() - windowBefore, kFileListMaximumHeight - shortList);
 }
 
 void MainWindowTest::newWindowCommandOpensAnEmptyWindow() {
