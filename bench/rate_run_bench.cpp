@@ -1,16 +1,20 @@
 // Drives the rating run over every RAW file under a folder, in path order, the
 // way the apply button does over the matched RAW files. With --one-by-one it
-// calls rateRawFile per file instead, flushing each sidecar on its own.
+// calls rateRawFile per file instead, flushing each sidecar on its own; with
+// --controlled it hands the run a stop token (never set) and a progress
+// report, as the window does.
 #include "core/platform/file_url.h"
 #include "core/sidecar/rate_raw_file.h"
 #include "core/sidecar/rating_run.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,15 +61,28 @@ RatingRunResult rateOneByOne(std::int64_t rating, const std::vector<FileURL>& fi
 
 } // namespace
 
+RatingRunResult rateControlled(std::int64_t rating, const std::vector<FileURL>& files) {
+  const std::stop_source neverStopped;
+  std::atomic<std::size_t> done{0};
+  return rateFiles(
+      rating, files,
+      [&](std::size_t filesDone, std::size_t) { done.store(filesDone, std::memory_order_relaxed); },
+      neverStopped.get_token());
+}
+
 int main(int argc, char** argv) {
-  const bool oneByOne = argc == 4 && std::string_view(argv[1]) == "--one-by-one";
-  if (argc != 3 && !oneByOne) {
-    std::fprintf(stderr, "usage: %s [--one-by-one] RATING FOLDER\n", argv[0]);
+  const std::string_view mode = argc == 4 ? std::string_view(argv[1]) : std::string_view();
+  const bool oneByOne = mode == "--one-by-one";
+  const bool controlled = mode == "--controlled";
+  if (argc != 3 && !oneByOne && !controlled) {
+    std::fprintf(stderr, "usage: %s [--one-by-one | --controlled] RATING FOLDER\n", argv[0]);
     return 2;
   }
   const std::int64_t rating = std::atoll(argv[argc - 2]);
   const auto files = rawFilesUnder(argv[argc - 1]);
-  const auto result = oneByOne ? rateOneByOne(rating, files) : rateFiles(rating, files);
+  const auto result = oneByOne     ? rateOneByOne(rating, files)
+                      : controlled ? rateControlled(rating, files)
+                                   : rateFiles(rating, files);
   std::puts(ratingSummary(result).c_str());
   return result.failures.empty() ? 0 : 1;
 }

@@ -163,6 +163,7 @@ Sample runOnce(const Fixture& fixture) {
 
   Stopwatch watch;
   QTest::mouseClick(matchButton(&view), Qt::LeftButton);
+  testing::waitForRun(&view);
   settle(view);
   sample.matchPainted = stop(watch);
   if (testing::stat(&view, "Matched")->value() != fixture.matched ||
@@ -191,6 +192,7 @@ Sample runOnce(const Fixture& fixture) {
 
   watch = Stopwatch();
   QTest::mouseClick(applyButton(&view), Qt::LeftButton);
+  testing::waitForRun(&view);
   settle(view);
   sample.applyPainted = stop(watch);
   sample.resultPainted = stop(resultShown);

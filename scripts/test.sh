@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-# the regular build, the core again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the walk and the matching under ThreadSanitizer, and each fuzzer for a short,
+# the regular build (widget tests on Qt's offscreen platform, the application
+# itself on a virtual X server), clang-tidy over the core, the core again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the walk and the matching
+# under ThreadSanitizer, and each fuzzer for a short,
 # bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +14,10 @@ scripts/install-deps.sh test
 echo "== build and test =="
 cmake --preset default
 cmake --build --preset default
-QT_QPA_PLATFORM=offscreen ctest --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
+
+echo "== clang-tidy over the core =="
+scripts/tidy.sh build/default
 
 echo "== core and command line under sanitizers =="
 cmake --preset sanitize
@@ -25,7 +30,5 @@ cmake --preset tsan
 cmake --build --preset tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan -j"$jobs"
 
-if [ -d fuzz ] && [ -x fuzz/run.sh ]; then
-  echo "== fuzzers =="
-  fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"
-fi
+echo "== fuzzers =="
+fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"

@@ -2,10 +2,13 @@
 
 #include "cli/arguments.h"
 #include "cli/match_json.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_progress.h"
 #include "core/matching/match_selects.h"
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,9 @@ constexpr std::string_view kUsage =
     "  --help   print this text\n"
     "\n"
     "Exit status: 0 after a match, 1 when the output cannot be written, 2 for a\n"
-    "usage error or a folder argument that does not exist or is not a folder.\n";
+    "usage error or a folder argument that does not exist or is not a folder,\n"
+    "130 or 143 when SIGINT or SIGTERM stopped the match (nothing is printed\n"
+    "then on standard output).\n";
 
 constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
 
@@ -55,6 +60,15 @@ std::string asText(const MatchResult& result) {
 
 } // namespace
 
+WalkControl walkControl(std::stop_token stop, TerminalProgress& progress) {
+  WalkControl control{.stop = std::move(stop), .onProgress = {}};
+  if (progress.isActive())
+    control.onProgress = [&progress](const WalkProgress& walked) {
+      progress.show("Looking through " + groupedDigits(walked.entries) + " files\u2026");
+    };
+  return control;
+}
+
 int runMatchCommand(std::span<const std::string_view> arguments) {
   const auto parsed = parseArguments(arguments, kOptions);
   if (!parsed)
@@ -67,9 +81,22 @@ int runMatchCommand(std::span<const std::string_view> arguments) {
   if (!folders)
     return usageError("match", folders.error());
 
-  const MatchResult result = matchSelects(folders->selectsFolder, folders->rawFolder);
-  writeAll(stdout, parsed->has("--json") ? asJson(result) : asText(result));
-  return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+  StopSignals signals;
+  std::optional<MatchResult> result;
+  {
+    TerminalProgress progress;
+    result = matchSelects(folders->selectsFolder, folders->rawFolder,
+                          walkControl(signals.token(), progress));
+  }
+  const int stoppedBy = signals.finish();
+  if (!result) {
+    writeAll(stderr, "quillmere-cli match: stopped; nothing was matched.\n");
+    return exitStatusForSignal(stoppedBy);
+  }
+  writeAll(stdout, parsed->has("--json") ? asJson(*result) : asText(*result));
+  if (std::fflush(stdout) != 0)
+    return kExitFailure;
+  return stoppedBy != 0 ? exitStatusForSignal(stoppedBy) : kExitSuccess;
 }
 
 } // namespace quillmere::cli

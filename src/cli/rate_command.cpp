@@ -2,19 +2,20 @@
 
 #include "cli/arguments.h"
 #include "cli/json_writer.h"
+#include "cli/match_command.h"
 #include "cli/match_json.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_progress.h"
 #include "core/matching/match_selects.h"
+#include "core/sidecar/rating_range.h"
 #include "core/sidecar/rating_run.h"
 
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace quillmere::cli {
@@ -34,16 +35,20 @@ constexpr std::string_view kUsage =
     "\n"
     "  --rating N   the number of stars, 1 to 5\n"
     "  --json       print the match members of 'match --json' plus rated,\n"
-    "               alreadyRated, failures [{file, sidecar, message}] and\n"
-    "               resultMessage\n"
+    "               alreadyRated, failures [{file, sidecar, message}], notRated\n"
+    "               (only when the run was stopped) and resultMessage\n"
     "  --help       print this text\n"
     "\n"
+    "SIGINT (Ctrl+C) or SIGTERM stops the run: the files being written are\n"
+    "finished, every sidecar is left either as it was or fully rated, and the\n"
+    "summary says how many files were not rated.\n"
+    "\n"
     "Exit status: 0 when no file failed, 1 when any file failed, 2 for a usage\n"
-    "error (nothing is written then).\n";
+    "error (nothing is written then), 130 or 143 when SIGINT or SIGTERM stopped\n"
+    "the run.\n";
 
 constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
 constexpr std::string_view kRatingOption = "--rating";
-constexpr std::string_view kRatingRangeMessage = "Choose a rating from 1 to 5.";
 
 struct RateArguments {
   std::vector<std::string_view> rest;
@@ -80,25 +85,16 @@ takeRatingOption(std::span<const std::string_view> arguments) {
 std::optional<std::int64_t> ratingFrom(std::string_view text) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 5)
+  if (error != std::errc{} || end != text.data() + text.size() || !isValidRating(value))
     return std::nullopt;
   return value;
 }
 
-// Progress goes to a terminal only, at most ten times a second, so that logs
-// and pipes stay clean.
-RatingProgress terminalProgress() {
-  if (isatty(STDERR_FILENO) == 0)
+RatingProgress ratingProgress(TerminalProgress& progress) {
+  if (!progress.isActive())
     return {};
-  auto last = std::make_shared<std::chrono::steady_clock::time_point>();
-  return [last](std::size_t done, std::size_t total) {
-    const auto now = std::chrono::steady_clock::now();
-    if (done != total && now - *last < std::chrono::milliseconds(100))
-      return;
-    *last = now;
-    std::fprintf(stderr, "\rRating %zu of %zu…", done, total);
-    if (done == total)
-      std::fputs("\n", stderr);
+  return [&progress](std::size_t done, std::size_t total) {
+    progress.show("Rating " + groupedDigits(done) + " of " + groupedDigits(total) + "\u2026");
   };
 }
 
@@ -118,6 +114,8 @@ std::string asJson(const MatchResult& match, const RatingRunResult& run,
     out += "}";
   }
   out += run.failures.empty() ? "]" : "\n  ]";
+  if (run.notRated > 0)
+    out += ",\n  \"notRated\": " + std::to_string(run.notRated);
   out += ",\n  \"resultMessage\": ";
   appendJsonString(out, summary);
   out += "\n}\n";
@@ -148,12 +146,27 @@ int runRateCommand(std::span<const std::string_view> arguments) {
   if (!folders)
     return usageError("rate", folders.error());
 
-  const MatchResult match = matchSelects(folders->selectsFolder, folders->rawFolder);
-  const RatingRunResult run = rateFiles(*rating, match.matchedRAWs, terminalProgress());
+  StopSignals signals;
+  std::optional<MatchResult> match;
+  RatingRunResult run;
+  {
+    TerminalProgress progress;
+    match = matchSelects(folders->selectsFolder, folders->rawFolder,
+                         walkControl(signals.token(), progress));
+    if (match)
+      run = rateFiles(*rating, match->matchedRAWs, ratingProgress(progress), signals.token());
+  }
+  const int stoppedBy = signals.finish();
+  if (!match) {
+    writeAll(stderr, "quillmere-cli rate: stopped while matching; nothing was written.\n");
+    return exitStatusForSignal(stoppedBy);
+  }
   const std::string summary = ratingSummary(run);
-  writeAll(stdout, parsed->has("--json") ? asJson(match, run, summary) : summary + "\n");
+  writeAll(stdout, parsed->has("--json") ? asJson(*match, run, summary) : summary + "\n");
   if (std::fflush(stdout) != 0)
     return kExitFailure;
+  if (stoppedBy != 0)
+    return exitStatusForSignal(stoppedBy);
   return run.failures.empty() ? kExitSuccess : kExitFailure;
 }
 

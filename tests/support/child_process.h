@@ -41,6 +41,8 @@ struct ChildOptions {
   /// Where the child's output goes; /dev/null when empty.
   std::string stdoutPath;
   std::string stderrPath;
+  /// "NAME=value" entries set in the child on top of the caller's environment.
+  std::vector<std::string> environment;
 };
 
 /// Starts \p program with \p arguments (argv[1..]) in a forked child and
@@ -56,6 +58,14 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
   for (std::string& argument : copies)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
+  // The added entries come first: a name's first entry is the one that counts.
+  std::vector<std::string> environmentCopies = options.environment;
+  std::vector<char*> envp;
+  for (std::string& entry : environmentCopies)
+    envp.push_back(entry.data());
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    envp.push_back(*entry);
+  envp.push_back(nullptr);
   const std::string out = options.stdoutPath.empty() ? "/dev/null" : options.stdoutPath;
   const std::string err = options.stderrPath.empty() ? "/dev/null" : options.stderrPath;
 
@@ -72,7 +82,7 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
     ::_exit(kChildSetupFailed);
   if (options.user && !becomeUser(*options.user))
     ::_exit(kChildSetupFailed);
-  ::execv(programCopy.c_str(), argv.data());
+  ::execve(programCopy.c_str(), argv.data(), envp.data());
   ::_exit(kChildSetupFailed);
 }
 

@@ -13,7 +13,14 @@ namespace quillmere {
 
 /// The refusal texts a drop area shows under its box.
 inline constexpr const char* kDropOneFolderMessage = "Drop one folder at a time.";
+/// For anything that is not a local location: a web link, or a share of
+/// another machine (smb://, sftp://) that is not mounted.
+#if defined(__APPLE__)
 inline constexpr const char* kDropFromFileManagerMessage = "Please drop a folder from Finder.";
+#else
+inline constexpr const char* kDropFromFileManagerMessage =
+    "Please drop a folder from your file manager.";
+#endif
 inline constexpr const char* kChooseFolderMessage =
     "Please choose a folder, rather than a file or app.";
 

@@ -13,7 +13,9 @@ namespace quillmere {
 class DroppedURL {
 public:
   [[nodiscard]] static DroppedURL fileLocation(FileURL url) {
-    return DroppedURL(url.path(), std::move(url));
+    // The text is taken before the move: argument order is unspecified.
+    std::string text(url.path());
+    return DroppedURL(std::move(text), std::move(url));
   }
   [[nodiscard]] static DroppedURL otherScheme(std::string text) {
     return DroppedURL(std::move(text), std::nullopt);

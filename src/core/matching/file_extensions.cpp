@@ -23,10 +23,6 @@ constexpr std::uint32_t packed(std::string_view extension) {
   return value;
 }
 
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 template <std::size_t N>
 constexpr std::array<std::uint32_t, N>
 packedAll(const std::array<std::string_view, N>& extensions) {

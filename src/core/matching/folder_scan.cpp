@@ -16,8 +16,9 @@ std::expected<std::vector<FileURL>, std::error_code> scanSelects(const FileURL& 
   return selects;
 }
 
-RawFileList scanRawFileList(const FileURL& rawFolder,
-                            const std::function<bool(std::string_view name)>& keep) {
+std::optional<RawFileList> scanRawFileList(const FileURL& rawFolder,
+                                           const std::function<bool(std::string_view name)>& keep,
+                                           const WalkControl& control) {
   // Each walking thread keeps its own list; they are joined when the walk is over.
   std::vector<RawFileList> found(walkThreadCount());
   std::vector<TreeEntryVisitor> visitors;
@@ -30,15 +31,17 @@ RawFileList scanRawFileList(const FileURL& rawFolder,
         raws.add(folderPath, name);
     });
   }
-  walkTreeInParallel(rawFolder.path(), visitors);
+  if (walkTreeInParallel(rawFolder.path(), visitors, control) == WalkOutcome::Stopped)
+    return std::nullopt;
   RawFileList all = std::move(found.front());
   for (std::size_t thread = 1; thread < found.size(); ++thread)
     all.append(found[thread]);
   return all;
 }
 
-std::vector<FileURL> scanRawFiles(const FileURL& rawFolder) {
-  return scanRawFileList(rawFolder, [](std::string_view) { return true; }).urls();
+RawFileList scanRawFileList(const FileURL& rawFolder,
+                            const std::function<bool(std::string_view name)>& keep) {
+  return *scanRawFileList(rawFolder, keep, WalkControl{});
 }
 
 } // namespace quillmere

@@ -2,9 +2,11 @@
 
 #include "core/matching/raw_file_list.h"
 #include "core/platform/file_url.h"
+#include "core/platform/walk_control.h"
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -17,15 +19,18 @@ namespace quillmere {
 [[nodiscard]] std::expected<std::vector<FileURL>, std::error_code>
 scanSelects(const FileURL& selectsFolder);
 
-/// The RAW entries at every depth below \p rawFolder, in no fixed order: the
-/// tree is walked on walkThreadCount() threads. Never fails: unreadable parts
-/// of the tree, or the whole of it, give no entries.
-[[nodiscard]] std::vector<FileURL> scanRawFiles(const FileURL& rawFolder);
-
-/// scanRawFiles in compact form, for a library of a million entries, keeping
-/// only the RAW entries whose name \p keep accepts. \p keep is called on the
-/// walking threads, several at once.
+/// The RAW entries at every depth below \p rawFolder whose name \p keep
+/// accepts, in no fixed order (the tree is walked on walkThreadCount()
+/// threads) and in compact form, for a library of a million entries. \p keep
+/// is called on the walking threads, several at once. Never fails: unreadable
+/// parts of the tree, or the whole of it, give no entries.
 [[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder,
                                           const std::function<bool(std::string_view name)>& keep);
+
+/// scanRawFileList that can be stopped and tells how far the walk has come;
+/// nothing when \p control stopped it before the tree was read to its end.
+[[nodiscard]] std::optional<RawFileList>
+scanRawFileList(const FileURL& rawFolder, const std::function<bool(std::string_view name)>& keep,
+                const WalkControl& control);
 
 } // namespace quillmere

@@ -43,23 +43,9 @@ KeyTable keysAskedFor(const std::vector<SortedSelect>& selects) {
   return asked;
 }
 
-} // namespace
-
-MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder) {
-  const auto selects = scanSelects(selectsFolder);
-  if (!selects)
-    return {};
-  const std::vector<SortedSelect> sorted = inNameOrder(*selects);
-
-  // A RAW file whose key no select can ask for is never a candidate, so it
-  // is dropped during the walk: a library of a million entries is then
-  // indexed by a table the size of the selects folder, which stays in the
-  // processor's caches, instead of one the size of the library.
-  const KeyTable asked = keysAskedFor(sorted);
-  const RawFileList raws = scanRawFileList(
-      rawFolder, [&](std::string_view name) { return asked.contains(nameKeyOfName(name)); });
+// Each select, in name order, against the index of the RAW files kept by the walk.
+MatchResult pairSelects(const std::vector<SortedSelect>& sorted, const RawFileList& raws) {
   const RawIndex rawIndex(raws);
-
   MatchResult result;
   std::vector<bool> listed(raws.size(), false);
   for (const SortedSelect& select : sorted) {
@@ -78,6 +64,34 @@ MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder)
   // name order: a stable sort would leave it as it is.
   result.notFoundCount = static_cast<std::int64_t>(result.unmatchedFiles.size());
   return result;
+}
+
+} // namespace
+
+std::optional<MatchResult> matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder,
+                                        const WalkControl& control) {
+  const auto selects = scanSelects(selectsFolder);
+  if (control.stop.stop_requested())
+    return std::nullopt;
+  if (!selects)
+    return MatchResult{};
+  const std::vector<SortedSelect> sorted = inNameOrder(*selects);
+
+  // A RAW file whose key no select can ask for is never a candidate, so it
+  // is dropped during the walk: a library of a million entries is then
+  // indexed by a table the size of the selects folder, which stays in the
+  // processor's caches, instead of one the size of the library.
+  const KeyTable asked = keysAskedFor(sorted);
+  const auto raws = scanRawFileList(
+      rawFolder, [&](std::string_view name) { return asked.contains(nameKeyOfName(name)); },
+      control);
+  if (!raws)
+    return std::nullopt;
+  return pairSelects(sorted, *raws);
+}
+
+MatchResult matchSelects(const FileURL& selectsFolder, const FileURL& rawFolder) {
+  return *matchSelects(selectsFolder, rawFolder, WalkControl{});
 }
 
 } // namespace quillmere

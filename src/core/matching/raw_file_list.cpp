@@ -1,6 +1,7 @@
 #include "core/matching/raw_file_list.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace quillmere {
@@ -68,7 +69,11 @@ FileURL RawFileList::url(std::uint32_t position) const {
   path.reserve(folder.size() + entryName.size());
   path += folder;
   path += entryName;
-  return *FileURL::fromPath(std::move(path));
+  // Folder paths come from the walk, which starts at an absolute FileURL.
+  auto url = FileURL::fromPath(std::move(path));
+  if (!url)
+    std::abort();
+  return *std::move(url);
 }
 
 std::vector<FileURL> RawFileList::urls() const {

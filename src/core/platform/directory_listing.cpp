@@ -1,5 +1,9 @@
 #include "core/platform/directory_listing.h"
 
+#include "core/platform/file_descriptor.h"
+#include "core/platform/progress_throttle.h"
+#include "core/platform/system_calls.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,7 +20,6 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -29,63 +32,39 @@ namespace {
 
 // One getdents64 call fills this much; a shoot folder of a few hundred
 // entries then takes a single call plus the one that reports its end.
-constexpr std::size_t kBufferSize = 256 * 1024;
-
-// The record layout of getdents64, fixed by the kernel ABI.
-struct KernelDirent64 {
-  std::uint64_t inode;
-  std::int64_t offset;
-  unsigned short recordLength;
-  unsigned char type;
-  char name[1];
-};
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { reset(); }
-
-  [[nodiscard]] int get() const { return m_fd; }
-  [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
-  /// Gives up ownership without closing.
-  void release() { m_fd = -1; }
-  void reset() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-    m_fd = -1;
-  }
-
-private:
-  int m_fd;
-};
+constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
 bool isHidden(std::string_view name) {
   return !name.empty() && name.front() == '.';
 }
 
-long readEntries(int fd, char* buffer) {
-  return ::syscall(SYS_getdents64, fd, buffer, kBufferSize);
+ssize_t readEntries(int fd, char* buffer) {
+  return systemCalls().readDirectory(fd, buffer, kBufferSize);
 }
 
-// Calls onEntry(name, type) for every non-hidden entry. Returns 0, or the
+bool always() { return true; }
+
+// Calls onEntry(name, type) for every non-hidden entry, and keepReading()
+// after each read: a false answer ends the listing there. Returns 0, or the
 // errno of a read that failed; entries read before the failure were reported.
-template <typename OnEntry> int forEachEntry(int fd, char* buffer, OnEntry onEntry) {
+template <typename OnEntry, typename KeepReading = bool (*)()>
+int forEachEntry(int fd, char* buffer, OnEntry onEntry, KeepReading keepReading = always) {
   for (;;) {
-    const long filled = readEntries(fd, buffer);
+    const ssize_t filled = readEntries(fd, buffer);
     if (filled == 0)
       return 0;
     if (filled < 0)
       return errno;
-    for (long position = 0; position < filled;) {
-      const auto* entry = reinterpret_cast<const KernelDirent64*>(buffer + position);
-      const std::string_view name(buffer + position + offsetof(KernelDirent64, name));
-      position += entry->recordLength;
+    for (ssize_t position = 0; position < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + position);
+      // A record is only as long as its name: d_name is read up to its NUL.
+      const std::string_view name(buffer + position + offsetof(dirent64, d_name));
+      position += entry->d_reclen;
       if (!isHidden(name))
-        onEntry(name, entry->type);
+        onEntry(name, entry->d_type);
     }
+    if (!keepReading())
+      return 0;
   }
 }
 
@@ -151,29 +130,33 @@ struct PendingFolder {
 // which each idle thread takes the one found last (so the walk goes deep and
 // releases folders it holds open soon), and to which each thread adds the
 // subfolders of the folder it has read. Threads start as the stack grows,
-// so a small tree is walked by the calling thread alone.
+// so a small tree is walked by the calling thread alone. Once a stop is
+// requested, no thread takes another folder.
 class ParallelWalk {
 public:
-  explicit ParallelWalk(std::span<const TreeEntryVisitor> visitors)
-      : m_visitors(visitors), m_heldBudget(heldFolderBudget()) {
+  ParallelWalk(std::span<const TreeEntryVisitor> visitors, const WalkControl& control)
+      : m_visitors(visitors), m_control(control), m_heldBudget(heldFolderBudget()) {
     m_threads.reserve(visitors.size());
   }
   ParallelWalk(const ParallelWalk&) = delete;
   ParallelWalk& operator=(const ParallelWalk&) = delete;
 
-  void run(const std::string& rootPath) {
-    if (m_visitors.empty())
-      return;
+  WalkOutcome run(const std::string& rootPath) {
     FileDescriptor root(::open(rootPath.c_str(), kOpenFolderFlags));
-    if (!root.isOpen())
-      return;
-    PendingFolder folder{.path = rootPath, .nameStart = 0, .parent = nullptr};
-    if (folder.path.empty() || folder.path.back() != '/')
-      folder.path += '/';
-    m_busy = 1;
-    work(0, std::move(folder), std::move(root));
-    // Every thread has seen the walk end; the stack no longer changes.
-    m_threads.clear();
+    if (root.isOpen() && !m_visitors.empty()) {
+      PendingFolder folder{.path = rootPath, .nameStart = 0, .parent = nullptr};
+      if (folder.path.empty() || folder.path.back() != '/')
+        folder.path += '/';
+      m_busy = 1;
+      work(0, std::move(folder), std::move(root));
+      // Every thread has seen the walk end; the stack no longer changes.
+      m_threads.clear();
+    }
+    if (m_stopped.load(std::memory_order_relaxed))
+      return WalkOutcome::Stopped;
+    if (m_control.onProgress)
+      m_control.onProgress(progress());
+    return WalkOutcome::Finished;
   }
 
 private:
@@ -197,25 +180,66 @@ private:
   void readFolder(unsigned thread, const PendingFolder& folder, FileDescriptor& fd,
                   ThreadState& state) {
     state.found.clear();
-    if (!fd.isOpen())
+    if (!fd.isOpen() || isStopping())
       return;
     const TreeEntryVisitor& visit = m_visitors[thread];
-    forEachEntry(fd.get(), state.buffer.get(), [&](std::string_view name, unsigned char type) {
-      visit(folder.path, name);
-      if (isDirectoryAt(fd.get(), name, type)) {
-        std::string path;
-        path.reserve(folder.path.size() + name.size() + 1);
-        path += folder.path;
-        path += name;
-        path += '/';
-        state.found.push_back({std::move(path), folder.path.size(), nullptr});
-      }
-    });
+    std::uint64_t entries = 0;
+    forEachEntry(
+        fd.get(), state.buffer.get(),
+        [&](std::string_view name, unsigned char type) {
+          ++entries;
+          visit(folder.path, name);
+          if (isDirectoryAt(fd.get(), name, type)) {
+            std::string path;
+            path.reserve(folder.path.size() + name.size() + 1);
+            path += folder.path;
+            path += name;
+            path += '/';
+            state.found.push_back({std::move(path), folder.path.size(), nullptr});
+          }
+        },
+        // A huge folder takes many reads: the caller hears of it and can stop between them.
+        [&] {
+          m_entries.fetch_add(std::exchange(entries, 0), std::memory_order_relaxed);
+          if (isStopping())
+            return false;
+          reportIfDue();
+          return true;
+        });
+    m_entries.fetch_add(entries, std::memory_order_relaxed);
+    if (isStopping()) {
+      state.found.clear();
+      return;
+    }
+    m_folders.fetch_add(1, std::memory_order_relaxed);
     if (state.found.empty())
       return;
     const std::shared_ptr<const HeldFolder> held = hold(fd);
     for (PendingFolder& subfolder : state.found)
       subfolder.parent = held;
+  }
+
+  bool isStopping() {
+    if (m_stopped.load(std::memory_order_relaxed))
+      return true;
+    if (!m_control.stop.stop_requested())
+      return false;
+    m_stopped.store(true, std::memory_order_relaxed);
+    return true;
+  }
+
+  [[nodiscard]] WalkProgress progress() const {
+    return {.folders = m_folders.load(std::memory_order_relaxed),
+            .entries = m_entries.load(std::memory_order_relaxed)};
+  }
+
+  // One thread reports at a time; the others go on walking rather than wait for it.
+  void reportIfDue() {
+    if (!m_control.onProgress)
+      return;
+    const std::unique_lock lock(m_reportMutex, std::try_to_lock);
+    if (lock.owns_lock() && m_throttle.isDue())
+      m_control.onProgress(progress());
   }
 
   std::shared_ptr<const HeldFolder> hold(FileDescriptor& fd) {
@@ -225,9 +249,7 @@ private:
       m_heldCount.fetch_sub(1, std::memory_order_relaxed);
       return nullptr;
     }
-    const int released = fd.get();
-    fd.release();
-    return std::make_shared<const HeldFolder>(released, m_heldCount);
+    return std::make_shared<const HeldFolder>(fd.release(), m_heldCount);
   }
 
   // Adds the subfolders a thread has found, and gives it the next folder to
@@ -251,7 +273,7 @@ private:
       ++m_idle;
     m_changed.wait(lock, [&] { return !m_pending.empty() || isOver(); });
     --m_idle;
-    if (m_pending.empty())
+    if (m_pending.empty() || m_stopped.load(std::memory_order_relaxed))
       return std::nullopt;
     PendingFolder next = std::move(m_pending.back());
     m_pending.pop_back();
@@ -259,7 +281,9 @@ private:
     return next;
   }
 
-  [[nodiscard]] bool isOver() const { return m_pending.empty() && m_busy == 0; }
+  [[nodiscard]] bool isOver() const {
+    return (m_pending.empty() && m_busy == 0) || m_stopped.load(std::memory_order_relaxed);
+  }
 
   // Called with m_mutex held, by a thread that is about to take one of the
   // pending folders itself while idleOthers wait for the rest.
@@ -283,16 +307,14 @@ private:
   // descriptors, it lets go of every held folder and then waits for other
   // threads to close theirs; it gives up only when none is reading.
   int openFolder(PendingFolder& folder) {
-    bool releasedHeld = false;
     for (;;) {
       const int fd = openOnce(folder);
       if (fd >= 0 || errno != EMFILE)
         return fd;
-      if (!releasedHeld) {
-        releaseHeldFolders();
-        releasedHeld = true;
+      // Asked again each time: a thread may have held its folder just before
+      // holding was turned off.
+      if (releaseHeldFolders())
         continue;
-      }
       if (!waitForAnotherFolder())
         return -1;
     }
@@ -316,11 +338,16 @@ private:
     return fd;
   }
 
-  void releaseHeldFolders() {
+  // True when some waiting folder still held its parent open.
+  bool releaseHeldFolders() {
     m_holdFolders.store(false, std::memory_order_relaxed);
     const std::lock_guard lock(m_mutex);
-    for (PendingFolder& pending : m_pending)
+    bool released = false;
+    for (PendingFolder& pending : m_pending) {
+      released = released || pending.parent != nullptr;
       pending.parent.reset();
+    }
+    return released;
   }
 
   // False when no other thread is reading, so no descriptor will come free.
@@ -339,7 +366,13 @@ private:
   }
 
   std::span<const TreeEntryVisitor> m_visitors;
+  const WalkControl& m_control;
   const unsigned m_heldBudget;
+  std::atomic<bool> m_stopped = false;
+  std::atomic<std::uint64_t> m_folders = 0;
+  std::atomic<std::uint64_t> m_entries = 0;
+  std::mutex m_reportMutex;
+  ProgressThrottle m_throttle;
   std::atomic<unsigned> m_heldCount = 0;
   std::atomic<bool> m_holdFolders = true;
 
@@ -374,8 +407,16 @@ void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit) {
   walkTreeInParallel(rootPath, std::span(&visit, 1));
 }
 
-void walkTreeInParallel(const std::string& rootPath, std::span<const TreeEntryVisitor> visitors) {
-  ParallelWalk(visitors.first(std::min<std::size_t>(visitors.size(), kMaxWalkThreads)))
+WalkOutcome walkTree(const std::string& rootPath, const TreeEntryVisitor& visit,
+                     const WalkControl& control) {
+  return walkTreeInParallel(rootPath, std::span(&visit, 1), control);
+}
+
+WalkOutcome walkTreeInParallel(const std::string& rootPath,
+                               std::span<const TreeEntryVisitor> visitors,
+                               const WalkControl& control) {
+  return ParallelWalk(visitors.first(std::min<std::size_t>(visitors.size(), kMaxWalkThreads)),
+                      control)
       .run(rootPath);
 }
 

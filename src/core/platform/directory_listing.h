@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/walk_control.h"
+
 #include <expected>
 #include <functional>
 #include <span>
@@ -34,11 +36,21 @@ using TreeEntryVisitor = std::function<void(std::string_view folderPath, std::st
 /// over. A root that cannot be opened yields no entries.
 void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit);
 
+/// walkTree that can be stopped and tells how far it has come (see WalkControl):
+/// Stopped when \p control asked it to stop before it had read everything.
+/// The folders counted in the progress are those read to their end; a root
+/// that cannot be opened is a finished walk of nothing.
+[[nodiscard]] WalkOutcome walkTree(const std::string& rootPath, const TreeEntryVisitor& visit,
+                                   const WalkControl& control);
+
 /// walkTree on visitors.size() threads at once, which read different folders
 /// at the same time. visitors[i] is only ever called on one thread, and gets
 /// the entries of each folder it is given in a row; which visitor is given
-/// which folder, and in which order, changes from walk to walk.
-void walkTreeInParallel(const std::string& rootPath, std::span<const TreeEntryVisitor> visitors);
+/// which folder, and in which order, changes from walk to walk. \p control
+/// works as for walkTree, whichever thread reads.
+WalkOutcome walkTreeInParallel(const std::string& rootPath,
+                               std::span<const TreeEntryVisitor> visitors,
+                               const WalkControl& control = {});
 
 /// The most threads a walk uses.
 inline constexpr unsigned kMaxWalkThreads = 64;

@@ -1,21 +1,32 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "core/platform/error.h"
+
+#include <system_error>
+#include <type_traits>
 
 namespace quillmere {
 
-/// Why a file operation failed: the system's error number in the domain "POSIX",
-/// with the system's own text for it, fit to show a person as it is.
-struct FileError {
-  std::string domain;
-  std::int64_t code = 0;
-  std::string message;
-
-  friend bool operator==(const FileError&, const FileError&) = default;
+/// The file layer's own error codes, in the category named "File"; the
+/// system's errors keep their errno in std::generic_category.
+enum class FileErrc {
+  /// The file's content is not in the expected format.
+  corruptFile = 259,
 };
 
-/// The error for the system error number \p errorNumber.
-[[nodiscard]] FileError posixError(int errorNumber);
+/// The category of FileErrc, named "File".
+[[nodiscard]] const std::error_category& fileCategory();
+
+[[nodiscard]] std::error_code make_error_code(FileErrc code);
+
+/// The error for the system error number \p errorNumber, with the system's own
+/// text for it, fit to show a person as it is.
+[[nodiscard]] Error posixError(int errorNumber);
+
+/// The file layer's standard error for a file whose content is not in the
+/// expected format. It carries no file name and no reason, by design.
+[[nodiscard]] Error corruptFileError();
 
 } // namespace quillmere
+
+template <> struct std::is_error_code_enum<quillmere::FileErrc> : std::true_type {};

@@ -1,5 +1,6 @@
 #include "core/platform/file_system.h"
 
+#include "core/platform/file_descriptor.h"
 #include "core/platform/staged_file.h"
 #include "core/platform/system_calls.h"
 
@@ -17,24 +18,9 @@ namespace {
 
 // Room for files that report no size (some special files); a sidecar's
 // reported size is exact, so its buffer needs no zero-filled slack.
-constexpr std::size_t kMinimumRead = 4 * 1024;
+constexpr std::size_t kMinimumRead = std::size_t{4} * 1024;
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (m_fd >= 0)
-      systemCalls().close(m_fd);
-  }
-  [[nodiscard]] int get() const { return m_fd; }
-
-private:
-  int m_fd;
-};
-
-std::expected<std::string, FileError> readAll(int fd, std::size_t sizeHint) {
+std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint) {
   // One byte beyond the expected size, so that the end is seen without growing.
   std::string content(std::max(sizeHint + 1, kMinimumRead), '\0');
   std::size_t filled = 0;
@@ -85,11 +71,11 @@ FileURL resolvingSymlinks(const FileURL& location) {
   return FileURL::fromPath(resolved.get()).value_or(location);
 }
 
-std::expected<std::string, FileError> readFile(const FileURL& location) {
+std::expected<std::string, Error> readFile(const FileURL& location) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
-  const Descriptor file(
+  const FileDescriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  if (file.get() < 0)
+  if (!file.isOpen())
     return std::unexpected(posixError(errno));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0)
@@ -101,8 +87,7 @@ std::expected<std::string, FileError> readFile(const FileURL& location) {
   return readAll(file.get(), static_cast<std::size_t>(status.st_size));
 }
 
-std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
-                                                     std::string_view bytes) {
+std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {
   auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
                                   StagedFile::Durability::Flushed);
   if (!staged)
@@ -113,8 +98,7 @@ std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
   return {};
 }
 
-std::expected<void, FileError> createFileExclusively(const FileURL& location,
-                                                     std::string_view bytes) {
+std::expected<void, Error> createFileExclusively(const FileURL& location, std::string_view bytes) {
   auto staged = StagedFile::write(location, bytes, StagedFile::Placement::CreateOnly,
                                   StagedFile::Durability::Flushed);
   if (!staged)
@@ -126,17 +110,17 @@ std::expected<void, FileError> createFileExclusively(const FileURL& location,
 }
 
 void syncFolder(const FileURL& folder) {
-  const Descriptor directory(
+  const FileDescriptor directory(
       systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (directory.get() < 0)
+  if (!directory.isOpen())
     return;
   systemCalls().fsync(directory.get());
 }
 
-std::expected<void, FileError> syncFileSystem(const FileURL& folder) {
-  const Descriptor directory(
+std::expected<void, Error> syncFileSystem(const FileURL& folder) {
+  const FileDescriptor directory(
       systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (directory.get() < 0)
+  if (!directory.isOpen())
     return std::unexpected(posixError(errno));
   if (systemCalls().syncfs(directory.get()) != 0)
     return std::unexpected(posixError(errno));

@@ -36,19 +36,19 @@ struct FileIdentity {
 
 /// The whole content of the file. Fails with the system's error, EISDIR for a
 /// folder and EINVAL for anything else that is not a regular file.
-[[nodiscard]] std::expected<std::string, FileError> readFile(const FileURL& location);
+[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location);
 
 /// Replaces the file at \p location (or the file its links lead to) by
 /// \p bytes through a flushed temporary renamed over it, keeping its permission
 /// bits. On failure the old file is as it was and no temporary is left.
-[[nodiscard]] std::expected<void, FileError> replaceFileAtomically(const FileURL& location,
-                                                                   std::string_view bytes);
+[[nodiscard]] std::expected<void, Error> replaceFileAtomically(const FileURL& location,
+                                                               std::string_view bytes);
 
 /// Creates the file \p location holding \p bytes through a flushed temporary
 /// that is moved there only if nothing stands there. Fails with EEXIST
 /// otherwise; never overwrites, never leaves a partial file or a temporary.
-[[nodiscard]] std::expected<void, FileError> createFileExclusively(const FileURL& location,
-                                                                   std::string_view bytes);
+[[nodiscard]] std::expected<void, Error> createFileExclusively(const FileURL& location,
+                                                               std::string_view bytes);
 
 /// Makes the entries of \p folder durable. Errors are not reported: some file
 /// systems refuse to flush folders, and the entries are in place either way.
@@ -56,6 +56,6 @@ void syncFolder(const FileURL& folder);
 
 /// Makes everything written to the file system that holds \p folder durable.
 /// Fails with the system's error when any of it may not be.
-[[nodiscard]] std::expected<void, FileError> syncFileSystem(const FileURL& folder);
+[[nodiscard]] std::expected<void, Error> syncFileSystem(const FileURL& folder);
 
 } // namespace quillmere

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <span>
+#include <iterator>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -18,11 +18,6 @@ constexpr std::size_t kMostHeld = 256;
 constexpr std::size_t kReleaseThreads = 8;
 constexpr std::size_t kFilesPerThread = 16;
 
-void closeEach(std::span<const int> descriptors) {
-  for (const int fd : descriptors)
-    ::close(fd);
-}
-
 } // namespace
 
 ReplacedFiles::~ReplacedFiles() {
@@ -35,25 +30,27 @@ void ReplacedFiles::hold(const FileURL& location) {
     release();
   // A path descriptor pins the file without reading it, and never follows a
   // link or blocks on a special file.
-  const int fd = ::open(location.path().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0)
-    m_descriptors.push_back(fd);
+  FileDescriptor fd(::open(location.path().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.isOpen())
+    m_descriptors.push_back(std::move(fd));
 }
 
 void ReplacedFiles::release() {
   wait();
-  const std::vector<int> all = std::exchange(m_descriptors, {});
+  std::vector<FileDescriptor> all = std::exchange(m_descriptors, {});
   const std::size_t threads =
       std::clamp<std::size_t>(all.size() / kFilesPerThread, 1, kReleaseThreads);
   const std::size_t share = (all.size() + threads - 1) / threads;
   for (std::size_t start = 0; start < all.size(); start += share) {
-    std::vector<int> part(all.begin() + static_cast<std::ptrdiff_t>(start),
-                          all.begin() +
-                              static_cast<std::ptrdiff_t>(std::min(start + share, all.size())));
+    std::vector<FileDescriptor> part(
+        std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(start)),
+        std::make_move_iterator(all.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(start + share, all.size()))));
+    // Where no thread can be started, the part is let go here, as the
+    // function that was to carry it dies.
     try {
-      m_releasing.emplace_back([part = std::move(part)] { closeEach(part); });
+      m_releasing.emplace_back([part = std::move(part)]() mutable { part.clear(); });
     } catch (const std::system_error&) {
-      closeEach(part);
     }
   }
 }

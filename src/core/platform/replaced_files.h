@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_descriptor.h"
 #include "core/platform/file_url.h"
 
 #include <cstddef>
@@ -33,7 +34,7 @@ public:
   void wait();
 
 private:
-  std::vector<int> m_descriptors;
+  std::vector<FileDescriptor> m_descriptors;
   std::vector<std::jthread> m_releasing;
 };
 

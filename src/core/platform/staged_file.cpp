@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,9 +39,23 @@ std::string randomSuffix() {
   return suffix;
 }
 
+// The part of the target's name a temporary carries. A name may be as long as
+// the file system allows (255 bytes) and the temporary adds 22 bytes, so a
+// long name is cut, at the start of a character where it is UTF-8, to keep the
+// temporary within the limit. Shorter names keep their whole name, so the
+// temporaries of earlier versions have the same form and are still cleaned up.
+std::string_view temporaryStem(std::string_view name) {
+  constexpr std::size_t kLongest = NAME_MAX - (1 + kInfix.size() + kRandomLength + kSuffix.size());
+  if (name.size() <= kLongest)
+    return name;
+  auto cut = static_cast<int32_t>(kLongest);
+  U8_SET_CP_START(reinterpret_cast<const uint8_t*>(name.data()), 0, cut);
+  return name.substr(0, static_cast<std::size_t>(cut));
+}
+
 FileURL temporaryBeside(const FileURL& target) {
   std::string name = ".";
-  name += target.lastPathComponent();
+  name += temporaryStem(target.lastPathComponent());
   name += kInfix;
   name += randomSuffix();
   name += kSuffix;
@@ -49,7 +66,7 @@ bool isInAlphabet(char c) {
   return kAlphabet.find(c) != std::string_view::npos;
 }
 
-std::expected<void, FileError> writeAll(int fd, std::string_view bytes) {
+std::expected<void, Error> writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = systemCalls().write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR)
@@ -64,7 +81,7 @@ std::expected<void, FileError> writeAll(int fd, std::string_view bytes) {
   return {};
 }
 
-std::expected<void, FileError> flushAndClose(int fd, StagedFile::Durability durability) {
+std::expected<void, Error> flushAndClose(int fd, StagedFile::Durability durability) {
   const bool flushed =
       durability == StagedFile::Durability::Deferred || systemCalls().fsync(fd) == 0;
   const int flushError = errno;
@@ -94,14 +111,14 @@ void takeOverOwnership(int fd, const struct stat& old) {
     static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
 }
 
-std::expected<int, FileError> createTemporary(const FileURL& target, bool keepPrivate,
-                                              FileURL& temporary) {
+std::expected<FileDescriptor, Error> createTemporary(const FileURL& target, bool keepPrivate,
+                                                     FileURL& temporary) {
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   const mode_t mode = keepPrivate ? 0600 : 0666;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temporary = temporaryBeside(target);
-    const int fd = systemCalls().open(temporary.path().c_str(), flags, mode);
-    if (fd >= 0)
+    FileDescriptor fd(systemCalls().open(temporary.path().c_str(), flags, mode));
+    if (fd.isOpen())
       return fd;
     if (errno != EEXIST)
       return std::unexpected(posixError(errno));
@@ -129,16 +146,16 @@ namespace {
 // Removes our temporaries from the open folder \p folderFd; only those older
 // than \p age when one is given.
 void removeStagedFiles(int folderFd, std::optional<std::chrono::seconds> age) {
-  const int listingFd = ::dup(folderFd);
-  if (listingFd < 0)
+  FileDescriptor listingFd(::dup(folderFd));
+  if (!listingFd.isOpen())
     return;
   const auto closeDirectory = [](DIR* open) { ::closedir(open); };
-  const std::unique_ptr<DIR, decltype(closeDirectory)> directory(::fdopendir(listingFd),
+  // The stream owns the descriptor from here on.
+  const std::unique_ptr<DIR, decltype(closeDirectory)> directory(::fdopendir(listingFd.get()),
                                                                  closeDirectory);
-  if (!directory) {
-    ::close(listingFd);
+  if (!directory)
     return;
-  }
+  static_cast<void>(listingFd.release());
   const auto now = std::chrono::system_clock::now();
   while (const dirent* entry = ::readdir(directory.get())) {
     if (!isStagedFileName(entry->d_name))
@@ -152,45 +169,27 @@ void removeStagedFiles(int folderFd, std::optional<std::chrono::seconds> age) {
   }
 }
 
-int openFolder(const FileURL& folder) {
-  return ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+FileDescriptor openFolder(const FileURL& folder) {
+  return FileDescriptor(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 } // namespace
 
-void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age) {
-  const int fd = openFolder(folder);
-  if (fd < 0)
-    return;
-  removeStagedFiles(fd, age);
-  ::close(fd);
-}
-
 void removeAbandonedStagedFiles(const FileURL& folder, std::chrono::seconds age) {
-  const int fd = openFolder(folder);
-  if (fd < 0)
+  const FileDescriptor fd = openFolder(folder);
+  if (!fd.isOpen())
     return;
   // A run that is writing here holds a shared claim. Without one, every
   // temporary in the folder belongs to a run that has ended; the age rule is
   // left for folders that are claimed or cannot be locked (some network file
   // systems lock only files open for writing).
-  const bool unclaimed = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  removeStagedFiles(fd, unclaimed ? std::nullopt : std::optional(age));
-  ::close(fd);
+  const bool unclaimed = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+  removeStagedFiles(fd.get(), unclaimed ? std::nullopt : std::optional(age));
 }
 
 FolderClaim::FolderClaim(const FileURL& folder) : m_fd(openFolder(folder)) {
-  if (m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(m_fd);
-    m_fd = -1;
-  }
-}
-
-FolderClaim::FolderClaim(FolderClaim&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-FolderClaim::~FolderClaim() {
-  if (m_fd >= 0)
-    ::close(m_fd);
+  if (m_fd.isOpen() && ::flock(m_fd.get(), LOCK_SH | LOCK_NB) != 0)
+    m_fd.reset();
 }
 
 StagedFile::StagedFile(FileURL target, FileURL temporary, Placement placement)
@@ -221,39 +220,36 @@ void StagedFile::discard() {
   systemCalls().unlink(m_temporary.path().c_str());
 }
 
-std::expected<StagedFile, FileError> StagedFile::write(const FileURL& target,
-                                                       std::string_view bytes, Placement placement,
-                                                       Durability durability) {
+std::expected<StagedFile, Error> StagedFile::write(const FileURL& target, std::string_view bytes,
+                                                   Placement placement, Durability durability) {
   // Replacing a link would cut it loose from its file; the file it leads to is
   // what gets the new content, and the link stays a link.
   FileURL destination = placement == Placement::Replace ? resolvingSymlinks(target) : target;
   const auto old = placement == Placement::Replace ? statusOf(destination) : std::nullopt;
 
   FileURL temporaryLocation = destination;
-  const auto fd = createTemporary(destination, old.has_value(), temporaryLocation);
+  auto fd = createTemporary(destination, old.has_value(), temporaryLocation);
   if (!fd)
     return std::unexpected(fd.error());
   StagedFile staged(std::move(destination), std::move(temporaryLocation), placement);
 
   if (old)
-    takeOverOwnership(*fd, *old);
-  if (auto written = writeAll(*fd, bytes); !written) {
-    systemCalls().close(*fd);
+    takeOverOwnership(fd->get(), *old);
+  if (auto written = writeAll(fd->get(), bytes); !written)
     return std::unexpected(written.error());
-  }
-  if (auto closed = flushAndClose(*fd, durability); !closed)
+  if (auto closed = flushAndClose(fd->release(), durability); !closed)
     return std::unexpected(closed.error());
   return staged;
 }
 
-std::expected<void, FileError> StagedFile::flush() const {
+std::expected<void, Error> StagedFile::flush() const {
   const int fd = systemCalls().open(m_temporary.path().c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0)
     return std::unexpected(posixError(errno));
   return flushAndClose(fd, Durability::Flushed);
 }
 
-std::expected<void, FileError> StagedFile::moveIntoPlace() {
+std::expected<void, Error> StagedFile::moveIntoPlace() {
   const char* from = m_temporary.path().c_str();
   const char* to = m_target.path().c_str();
   if (m_placement == Placement::Replace) {

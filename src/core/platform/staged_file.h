@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/file_descriptor.h"
 #include "core/platform/file_error.h"
 #include "core/platform/file_url.h"
 
@@ -10,8 +11,9 @@
 namespace quillmere {
 
 /// A hidden temporary ".<name>.quillmere-XXXXXX.tmp" beside the file it is to
-/// become, holding that file's new bytes. Unless moved into place, it is
-/// removed when this object dies.
+/// become, holding that file's new bytes; <name> is cut short where the whole
+/// would pass the 255-byte name limit. Unless moved into place, it is removed
+/// when this object dies.
 class StagedFile {
 public:
   enum class Placement {
@@ -30,7 +32,7 @@ public:
   /// Writes \p bytes to a new temporary beside \p target. To replace, links at
   /// \p target are followed and the temporary takes the permission bits of the
   /// file there. On failure no temporary is left.
-  [[nodiscard]] static std::expected<StagedFile, FileError>
+  [[nodiscard]] static std::expected<StagedFile, Error>
   write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability);
 
   StagedFile(StagedFile&& other) noexcept;
@@ -44,11 +46,11 @@ public:
   [[nodiscard]] const FileURL& temporary() const { return m_temporary; }
 
   /// Makes a deferred temporary's content durable; fails with the system's error.
-  [[nodiscard]] std::expected<void, FileError> flush() const;
+  [[nodiscard]] std::expected<void, Error> flush() const;
 
   /// Renames the temporary to the target. Afterwards the temporary is gone,
   /// whether the move succeeded or not; the target is untouched on failure.
-  [[nodiscard]] std::expected<void, FileError> moveIntoPlace();
+  [[nodiscard]] std::expected<void, Error> moveIntoPlace();
 
 private:
   StagedFile(FileURL target, FileURL temporary, Placement placement);
@@ -63,25 +65,15 @@ private:
 /// True when \p name has the form of the temporaries StagedFile creates.
 [[nodiscard]] bool isStagedFileName(std::string_view name);
 
-/// Removes from \p folder (not its subfolders) the regular files named like
-/// our temporaries and last changed longer than \p age ago: leftovers of an
-/// interrupted run. Failures are ignored; the leftovers then stay.
-void removeStagedFilesOlderThan(const FileURL& folder, std::chrono::seconds age);
-
 /// A shared lock on a folder, held while temporaries of this process stand in
 /// it, that tells other runs they are not leftovers. Holds nothing where the
 /// folder cannot be opened or locked; the temporaries are then only unguarded.
 class FolderClaim {
 public:
   explicit FolderClaim(const FileURL& folder);
-  FolderClaim(FolderClaim&& other) noexcept;
-  FolderClaim& operator=(FolderClaim&&) = delete;
-  FolderClaim(const FolderClaim&) = delete;
-  FolderClaim& operator=(const FolderClaim&) = delete;
-  ~FolderClaim();
 
 private:
-  int m_fd = -1;
+  FileDescriptor m_fd;
 };
 
 /// Removes from \p folder the leftovers of interrupted runs: every regular

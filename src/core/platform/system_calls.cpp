@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -30,6 +31,7 @@ SystemCalls realSystemCalls() {
       .renameNoReplace = renameWithoutReplacing,
       .link = ::link,
       .unlink = ::unlink,
+      .readDirectory = ::getdents64,
   };
 }
 

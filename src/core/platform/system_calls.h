@@ -5,8 +5,9 @@
 
 namespace quillmere {
 
-/// The system calls through which the file layer changes files. Each returns -1
-/// and sets errno on failure, like the call it stands for.
+/// The system calls through which the file layer reads and changes files and
+/// folders are listed. Each returns -1 and sets errno on failure, like the call
+/// it stands for.
 struct SystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
@@ -19,13 +20,15 @@ struct SystemCalls {
   int (*renameNoReplace)(const char* from, const char* to);
   int (*link)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  /// getdents64: fills \p buffer with directory entries of \p fd; 0 at the end.
+  ssize_t (*readDirectory)(int fd, void* buffer, std::size_t size);
 };
 
 /// The real calls of the operating system.
 [[nodiscard]] SystemCalls realSystemCalls();
 
-/// The table the file layer uses. Tests swap entries to make a call fail and
-/// prove what a failure leaves behind; nothing else changes it.
+/// The table the file layer uses. Tests swap entries to make a call fail or
+/// wait, and prove what a failure or a stop leaves behind; nothing else changes it.
 [[nodiscard]] SystemCalls& systemCalls();
 
 } // namespace quillmere

@@ -12,19 +12,24 @@ constexpr std::size_t kListedFailures = 5;
 } // namespace
 
 RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
-                          const RatingProgress& progress) {
+                          const RatingProgress& progress, std::stop_token stop) {
   RatingRunResult result;
-  writeRatings(rating, rawFiles, [&](std::size_t index, const RatingResult& answer) {
-    if (!answer)
-      result.failures.push_back(
-          RatingFailure{rawFiles[index], answer.error().sidecar, answer.error().error});
-    else if (*answer)
-      ++result.rated;
-    else
-      ++result.alreadyRated;
-    if (progress)
-      progress(index + 1, rawFiles.size());
-  });
+  RatingRunControl control{.stop = std::move(stop), .onBatchCommitted = {}};
+  if (progress)
+    control.onBatchCommitted = [&](std::size_t done) { progress(done, rawFiles.size()); };
+  const std::size_t handled = writeRatings(
+      rating, rawFiles,
+      [&](std::size_t index, const RatingResult& answer) {
+        if (!answer)
+          result.failures.push_back(
+              RatingFailure{rawFiles[index], answer.error().sidecar, answer.error().error});
+        else if (*answer)
+          ++result.rated;
+        else
+          ++result.alreadyRated;
+      },
+      kRatingBatchSize, control);
+  result.notRated = static_cast<std::int64_t>(rawFiles.size() - handled);
   return result;
 }
 
@@ -43,16 +48,18 @@ std::string failureLine(const RatingFailure& failure) {
 std::string ratingSummary(const RatingRunResult& result) {
   std::string summary = std::to_string(result.rated) + " rated. " +
                         std::to_string(result.alreadyRated) + " already rated this high or higher.";
-  if (result.failures.empty())
-    return summary;
-  summary += '\n';
-  summary += std::to_string(result.failures.size());
-  summary += " failed.";
-  const auto listed = std::min(result.failures.size(), kListedFailures);
-  for (std::size_t i = 0; i < listed; ++i) {
+  if (!result.failures.empty()) {
     summary += '\n';
-    summary += failureLine(result.failures[i]);
+    summary += std::to_string(result.failures.size());
+    summary += " failed.";
+    const auto listed = std::min(result.failures.size(), kListedFailures);
+    for (std::size_t i = 0; i < listed; ++i) {
+      summary += '\n';
+      summary += failureLine(result.failures[i]);
+    }
   }
+  if (result.notRated > 0)
+    summary += '\n' + std::to_string(result.notRated) + " not rated: the run was stopped.";
   return summary;
 }
 

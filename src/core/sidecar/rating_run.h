@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -30,17 +31,22 @@ struct RatingRunResult {
   std::int64_t alreadyRated = 0;
   /// Every failure, in list order.
   std::vector<RatingFailure> failures;
+  /// Files left untouched because the run was stopped before reaching them.
+  std::int64_t notRated = 0;
 
   friend bool operator==(const RatingRunResult&, const RatingRunResult&) = default;
 };
 
-/// Told after each file how many of \p total are done.
+/// Told after each committed batch how many of \p total files are done.
 using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 /// Writes \p rating for every file of \p rawFiles in list order. A failure is
-/// recorded and the run goes on; the run itself never fails.
+/// recorded and the run goes on; the run itself never fails. Once \p stop is
+/// requested, the batch in flight is finished and the files after it are
+/// counted as notRated (see RatingRunControl).
 [[nodiscard]] RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
-                                        const RatingProgress& progress = {});
+                                        const RatingProgress& progress = {},
+                                        std::stop_token stop = {});
 
 /// "<file name> — <message>": the RAW file named without its folder. A
 /// failing sidecar other than NAME.xmp is named before the message
@@ -48,7 +54,8 @@ using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
 [[nodiscard]] std::string failureLine(const RatingFailure& failure);
 
 /// The result alert's text: the two counts, then, if any failed, the full
-/// number of failures and the first five failure lines.
+/// number of failures and the first five failure lines, then, if the run was
+/// stopped, how many files it did not reach.
 [[nodiscard]] std::string ratingSummary(const RatingRunResult& result);
 
 } // namespace quillmere

@@ -1,63 +1,54 @@
 #include "core/sidecar/rating_value.h"
 
+#include "core/text/unicode_text.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
-#include <utility>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace quillmere {
 
 namespace {
 
-[[nodiscard]] bool isTrimmedCodePoint(char32_t c) {
-  switch (c) {
-  case U'\t':
-  case U'\n':
-  case U'\v':
-  case U'\f':
-  case U'\r':
-  case U' ':
-  case U'\u0085':
-  case U'\u00A0':
-  case U'\u1680':
-  case U'\u202F':
-  case U'\u205F':
-  case U'\u3000':
-  case U'\u2028':
-  case U'\u2029':
-    return true;
-  default:
-    return c >= U'\u2000' && c <= U'\u200A';
-  }
+// The longest UTF-8 sequence. Decoding backwards from a window this long keeps
+// ICU's 32-bit indices in range whatever the length of the text.
+constexpr std::size_t kLongestSequence = 4;
+
+// The Unicode White_Space property: the space separators, tab, line feed,
+// vertical tab, form feed, carriage return, U+0085, U+2028 and U+2029. The
+// text comes from the XML parser, so it is well-formed UTF-8; a sequence that
+// is not (negative) would end the trimming.
+[[nodiscard]] bool isRatingWhiteSpace(UChar32 c) {
+  return c >= 0 && u_isUWhiteSpace(c) != 0;
 }
 
-[[nodiscard]] bool isContinuationByte(unsigned char byte) {
-  return (byte & 0xC0U) == 0x80U;
-}
-
-// Decodes the UTF-8 sequence at the start of \p text; the text comes from the
-// XML parser, so it is valid UTF-8. Returns the code point and its length.
-[[nodiscard]] std::pair<char32_t, std::size_t> decodeFirst(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  char32_t codePoint = lead;
-  if (lead >= 0xF0U) {
-    length = 4;
-    codePoint = lead & 0x07U;
-  } else if (lead >= 0xE0U) {
-    length = 3;
-    codePoint = lead & 0x0FU;
-  } else if (lead >= 0xC0U) {
-    length = 2;
-    codePoint = lead & 0x1FU;
+// \p text without white space at either end.
+[[nodiscard]] std::string_view trimmedRatingText(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!isRatingWhiteSpace(nextCodePoint(text, next))) {
+      break;
+    }
+    start = next;
   }
-  if (length > text.size()) {
-    return {lead, 1};
+  std::size_t end = text.size();
+  while (end > start) {
+    const auto window = static_cast<int32_t>(std::min(end - start, kLongestSequence));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data() + end) - window;
+    int32_t offset = window;
+    UChar32 c = 0;
+    U8_PREV(bytes, 0, offset, c);
+    if (!isRatingWhiteSpace(c)) {
+      break;
+    }
+    end -= static_cast<std::size_t>(window - offset);
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    codePoint = (codePoint << 6U) | (static_cast<unsigned char>(text[i]) & 0x3FU);
-  }
-  return {codePoint, length};
+  return text.substr(start, end - start);
 }
 
 [[nodiscard]] locale_t posixLocale() {
@@ -67,29 +58,8 @@ namespace {
 
 } // namespace
 
-std::string_view trimRatingWhitespace(std::string_view text) {
-  while (!text.empty()) {
-    const auto [codePoint, length] = decodeFirst(text);
-    if (!isTrimmedCodePoint(codePoint)) {
-      break;
-    }
-    text.remove_prefix(length);
-  }
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && isContinuationByte(static_cast<unsigned char>(text[start]))) {
-      --start;
-    }
-    if (!isTrimmedCodePoint(decodeFirst(text.substr(start)).first)) {
-      break;
-    }
-    text.remove_suffix(text.size() - start);
-  }
-  return text;
-}
-
 std::optional<double> readRatingValue(std::string_view text) {
-  const std::string number(trimRatingWhitespace(text));
+  const std::string number(trimmedRatingText(text));
   if (number.empty()) {
     return std::nullopt;
   }

@@ -1,19 +1,32 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "core/platform/error.h"
+
+#include <system_error>
+#include <type_traits>
 
 namespace quillmere {
 
-/// Why writeRating failed. Our own errors use the domain "Quillmere" and codes
-/// 1–3; errors of the file and XML layers keep their own domain and code.
-struct SidecarError {
-  std::string domain;
-  std::int64_t code = 0;
-  /// Text for people; the only field the rating run shows.
-  std::string message;
+/// Why writeRating failed: one of its own errors (SidecarErrc, in the
+/// category named "Quillmere") or an error of the file or XML layer, passed on
+/// with its own code and message. The rating run shows only the message.
+using SidecarError = Error;
 
-  friend bool operator==(const SidecarError&, const SidecarError&) = default;
+/// writeRating's own error codes.
+enum class SidecarErrc {
+  /// "This XMP document cannot be safely updated."
+  cannotUpdateSafely = 1,
+  /// "Existing XMP could not be safely updated."
+  noDescription = 2,
+  /// "Choose a rating from 1 to 5."
+  invalidRating = 3,
 };
 
+/// The category of SidecarErrc, named "Quillmere"; its messages are the texts above.
+[[nodiscard]] const std::error_category& sidecarCategory();
+
+[[nodiscard]] std::error_code make_error_code(SidecarErrc code);
+
 } // namespace quillmere
+
+template <> struct std::is_error_code_enum<quillmere::SidecarErrc> : std::true_type {};

@@ -1,9 +1,10 @@
 #include "core/sidecar/sidecar_update.h"
 
+#include "core/platform/file_error.h"
+#include "core/sidecar/rating_range.h"
+#include "core/sidecar/rating_value.h"
 #include "core/xml/xml_document_index.h"
 #include "core/xml/xml_well_formed.h"
-#include "core/sidecar/corrupt_file_error.h"
-#include "core/sidecar/rating_value.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,22 +17,12 @@ constexpr std::string_view kXmpBasicNamespace = "http://ns.adobe.com/xap/1.0/";
 constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view kRatingName = "Rating";
 constexpr std::string_view kDescriptionName = "Description";
-constexpr std::string_view kOwnErrorDomain = "Quillmere";
-
 [[nodiscard]] SidecarError cannotUpdateSafelyError() {
-  return {std::string(kOwnErrorDomain), 1, "This XMP document cannot be safely updated."};
+  return SidecarError(SidecarErrc::cannotUpdateSafely);
 }
 
 [[nodiscard]] SidecarError noDescriptionError() {
-  return {std::string(kOwnErrorDomain), 2, "Existing XMP could not be safely updated."};
-}
-
-[[nodiscard]] SidecarError ratingRangeError() {
-  return {std::string(kOwnErrorDomain), 3, "Choose a rating from 1 to 5."};
-}
-
-[[nodiscard]] SidecarError xmlError(const XmlError& error) {
-  return {kXmlErrorDomain, error.code, error.message};
+  return SidecarError(SidecarErrc::noDescription);
 }
 
 [[nodiscard]] bool isRatingName(std::string_view namespaceURI, std::string_view localName) {
@@ -192,7 +183,7 @@ private:
                                                               std::string_view digit) {
   const auto index = XmlDocumentIndex::build(updated, ratingInterest());
   if (!index) {
-    return std::unexpected(xmlError(index.error()));
+    return std::unexpected(index.error());
   }
   if (index->hasDocumentType()) {
     return std::unexpected(cannotUpdateSafelyError());
@@ -229,6 +220,7 @@ raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
     return std::nullopt;
   }
   std::vector<Edit> edits;
+  edits.reserve(nodes.size());
   for (RatingNode& node : nodes) {
     edits.push_back(std::move(node.edit));
   }
@@ -250,8 +242,8 @@ raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
 
 std::expected<std::optional<std::string>, SidecarError>
 updateSidecarDocument(std::string_view document, std::int64_t rating) {
-  if (rating < 1 || rating > 5) {
-    return std::unexpected(ratingRangeError());
+  if (!isValidRating(rating)) {
+    return std::unexpected(SidecarError(SidecarErrc::invalidRating));
   }
   // Whatever the namespace-aware parser accepts, the plain one accepts too, so
   // the plain well-formedness check only has to run to name the error of a
@@ -259,9 +251,9 @@ updateSidecarDocument(std::string_view document, std::int64_t rating) {
   const auto index = XmlDocumentIndex::build(document, ratingInterest());
   if (!index) {
     if (auto wellFormed = checkWellFormed(document); !wellFormed) {
-      return std::unexpected(xmlError(wellFormed.error()));
+      return std::unexpected(wellFormed.error());
     }
-    return std::unexpected(xmlError(index.error()));
+    return std::unexpected(index.error());
   }
   if (index->hasDocumentType()) {
     return std::unexpected(cannotUpdateSafelyError());

@@ -1,6 +1,7 @@
 #include "core/sidecar/sidecar_write.h"
 
 #include "core/sidecar/new_sidecar_document.h"
+#include "core/sidecar/rating_range.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/sidecar_update.h"
 
@@ -8,18 +9,10 @@
 
 namespace quillmere {
 
-SidecarError invalidRatingError() {
-  return SidecarError{"Quillmere", 3, "Choose a rating from 1 to 5."};
-}
-
-SidecarError sidecarError(const FileError& error) {
-  return SidecarError{error.domain, error.code, error.message};
-}
-
 std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
                                                      const SidecarTarget& target) {
   if (!isValidRating(rating))
-    return std::unexpected(invalidRatingError());
+    return std::unexpected(SidecarError(SidecarErrc::invalidRating));
   SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing};
   // A folder or anything else at the path counts as existing, so that it is
   // read (and refused) instead of ever being written over.
@@ -28,7 +21,7 @@ std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
     return read;
   auto document = readFile(read.sidecar);
   if (!document)
-    return std::unexpected(sidecarError(document.error()));
+    return std::unexpected(document.error());
   read.document = std::move(*document);
   return read;
 }
@@ -67,7 +60,7 @@ std::expected<void, SidecarError> commitSidecarWrite(const SidecarWrite& write) 
                            ? createFileExclusively(write.sidecar, write.bytes)
                            : replaceFileAtomically(write.sidecar, write.bytes);
   if (!written)
-    return std::unexpected(sidecarError(written.error()));
+    return std::unexpected(written.error());
   return {};
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/platform/file_error.h"
 #include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
 #include "core/sidecar/sidecar_error.h"
@@ -29,17 +28,6 @@ struct SidecarWrite {
   /// The file that was read, for a replacement.
   std::optional<FileIdentity> replaced;
 };
-
-/// True for the ratings that can be written: 1 to 5.
-[[nodiscard]] constexpr bool isValidRating(std::int64_t rating) {
-  return rating >= 1 && rating <= 5;
-}
-
-/// The error of a rating outside 1 to 5.
-[[nodiscard]] SidecarError invalidRatingError();
-
-/// A file-layer error as the sidecar writer passes it on: unchanged.
-[[nodiscard]] SidecarError sidecarError(const FileError& error);
 
 /// What stands at a sidecar's place, read from the file system: the first,
 /// file-reading half of preparing a write.

@@ -8,11 +8,11 @@
 #include "core/sidecar/write_rating.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -52,7 +52,12 @@ FileURL stagingFolder(const SidecarWrite& write) {
 using SidecarResult = std::expected<bool, SidecarError>;
 
 bool isAlreadyThere(const SidecarError& error) {
-  return error.domain == posixError(EEXIST).domain && error.code == EEXIST;
+  return error.code == std::errc::file_exists;
+}
+
+bool isOutOfSpace(const Error& error) {
+  return error.code == std::errc::no_space_on_device ||
+         error.code == std::error_code(EDQUOT, std::generic_category());
 }
 
 // Sidecars prepared but not yet in place. The file system only shows their old
@@ -84,14 +89,8 @@ public:
   // next one's check for a pending sidecar needs no more than the reading.
   // \p closesRawFile marks the last sidecar of the RAW file at \p index.
   void add(std::size_t index, const SidecarTarget& target, bool closesRawFile) {
-    Entry entry{index,
-                target,
-                closesRawFile,
-                true,
-                std::nullopt,
-                std::nullopt,
-                std::nullopt,
-                SidecarWrite::Kind::Create};
+    Entry entry{index,        target,       closesRawFile, true,
+                std::nullopt, std::nullopt, std::nullopt,  SidecarWrite::Kind::Create};
     auto read = readSidecar(m_rating, target);
     if (!read) {
       entry.result = std::unexpected(read.error());
@@ -109,16 +108,9 @@ public:
 
   void commit() {
     decideAll();
-    for (Entry& entry : m_entries)
-      stageDecided(entry);
-    flushStaged();
-    std::set<std::string> folders;
-    for (Entry& entry : m_entries)
-      moveIntoPlace(entry, folders);
-    for (const auto& folder : folders)
-      syncFolder(*FileURL::fromPath(folder));
-    // The old files are freed while the next batch is prepared.
-    m_replaced.release();
+    std::size_t roundSize = m_entries.size();
+    for (std::size_t next = 0; next < m_entries.size();)
+      next = commitRound(next, roundSize);
     for (const Entry& entry : m_entries)
       report(entry);
     m_entries.clear();
@@ -201,41 +193,94 @@ private:
     }
   }
 
-  void stageDecided(Entry& entry) {
+  // A batch holds every temporary and every replaced file until its renames
+  // are done, where one call after another would have freed each replaced
+  // file before writing the next. So when the file system runs out of space,
+  // what is staged is committed, the replaced files are let go, and the
+  // remaining files go on in rounds of half as many, down to one at a time: a
+  // file fails for want of space only when nothing is held that one call
+  // after another would not hold. Answers the entry to start the next round at.
+  std::size_t commitRound(std::size_t first, std::size_t& roundSize) {
+    std::size_t staged = 0;
+    std::size_t next = first;
+    bool outOfSpace = false;
+    for (; next < m_entries.size() && staged < roundSize; ++next) {
+      if (!stageDecided(m_entries[next])) {
+        outOfSpace = true;
+        break;
+      }
+      if (m_entries[next].staged)
+        ++staged;
+    }
+    if (staged > 0)
+      finishRound(std::span(m_entries).subspan(first, next - first));
+    if (!outOfSpace)
+      return next;
+    if (staged > 0) {
+      roundSize = std::max<std::size_t>(staged / 2, 1);
+    } else if (!m_releasing) {
+      // The failure stands: it is the one a call made now would meet.
+      m_entries[next].decision.reset();
+      return next + 1;
+    }
+    m_replaced.wait();
+    m_releasing = false;
+    return next;
+  }
+
+  void finishRound(std::span<Entry> round) {
+    flushStaged(round);
+    std::set<std::string> folders;
+    for (Entry& entry : round)
+      moveIntoPlace(entry, folders);
+    for (const auto& folder : folders)
+      syncFolder(*FileURL::fromPath(folder));
+    // The old files are freed while the next batch is prepared.
+    m_replaced.release();
+    m_releasing = true;
+  }
+
+  // False when the file system has no room for the entry's temporary: its
+  // decision is then kept, to be staged again once the files before it are
+  // in place.
+  bool stageDecided(Entry& entry) {
     if (!entry.decision)
-      return;
+      return true;
     Decision& decision = *entry.decision;
     if (!decision)
       entry.result = std::unexpected(decision.error());
     else if (!*decision)
       entry.result = false;
-    else
-      stage(entry, **decision);
+    else if (!stage(entry, **decision))
+      return false;
     entry.decision.reset();
+    return true;
   }
 
-  void stage(Entry& entry, const SidecarWrite& write) {
+  bool stage(Entry& entry, const SidecarWrite& write) {
     prepareFolder(stagingFolder(write));
     auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
                                     StagedFile::Durability::Deferred);
     if (!staged) {
-      entry.result = std::unexpected(sidecarError(staged.error()));
-      return;
+      entry.result = std::unexpected(staged.error());
+      return !isOutOfSpace(staged.error());
     }
+    entry.result = true;
     m_pendingPaths.insert(write.sidecar.path());
     m_pendingPaths.insert(staged->target().path());
     if (write.replaced)
       m_pendingFiles.insert(*write.replaced);
     entry.kind = write.kind;
     entry.staged = std::move(*staged);
+    return true;
   }
 
   // One flush per file system instead of one per file; where that fails, each
   // file is flushed on its own so that each answers for itself.
-  void flushStaged() {
+  void flushStaged(std::span<Entry> round) {
     std::map<std::string, std::optional<dev_t>> deviceOfFolder;
     std::map<dev_t, std::string> folderOfDevice;
-    for (const Entry& entry : m_entries) {
+    for (const Entry& entry : round) {
       if (!entry.staged)
         continue;
       auto folder = entry.staged->target().deletingLastPathComponent();
@@ -252,7 +297,7 @@ private:
       if (syncFileSystem(*FileURL::fromPath(folder)))
         synced.insert(device);
 
-    for (Entry& entry : m_entries) {
+    for (Entry& entry : round) {
       if (!entry.staged)
         continue;
       const auto device =
@@ -260,7 +305,7 @@ private:
       if (device && synced.contains(*device))
         continue;
       if (auto flushed = entry.staged->flush(); !flushed) {
-        entry.result = std::unexpected(sidecarError(flushed.error()));
+        entry.result = std::unexpected(flushed.error());
         entry.staged.reset();
       }
     }
@@ -278,7 +323,7 @@ private:
       folders.insert(folder.path());
       return;
     }
-    entry.result = std::unexpected(sidecarError(moved.error()));
+    entry.result = std::unexpected(moved.error());
     // Something took the new sidecar's place since it was prepared (another
     // name for the same file, or another program): decide afresh, as a call
     // made now would.
@@ -310,24 +355,44 @@ private:
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;
   RatingOutcome m_outcome;
+  // Replaced files may still be being let go: the space they free is not
+  // there yet.
+  bool m_releasing = false;
 };
 
 } // namespace
 
-void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
-                  const RatingResultHandler& onResult, std::size_t batchSize) {
-  RatingBatch batch(rating, onResult);
-  for (std::size_t index = 0; index < rawFiles.size(); ++index) {
-    const auto targets = sidecarTargets(rawFiles[index]);
+std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
+                         const RatingResultHandler& onResult, std::size_t batchSize,
+                         const RatingRunControl& control) {
+  // Results come out in list order, so their count is how far the run has come.
+  std::size_t delivered = 0;
+  const RatingResultHandler counted = [&](std::size_t index, const RatingResult& result) {
+    ++delivered;
+    onResult(index, result);
+  };
+  RatingBatch batch(rating, counted);
+  std::size_t reported = 0;
+  const auto commit = [&] {
+    batch.commit();
+    if (control.onBatchCommitted && delivered > reported)
+      control.onBatchCommitted(delivered);
+    reported = delivered;
+  };
+  // A stop comes between RAW files, never between the sidecars of one.
+  std::size_t next = 0;
+  for (; next < rawFiles.size() && !control.stop.stop_requested(); ++next) {
+    const auto targets = sidecarTargets(rawFiles[next]);
     for (const SidecarTarget& target : targets) {
       if (batch.touchesPending(target.sidecar))
-        batch.commit();
-      batch.add(index, target, &target == &targets.back());
+        commit();
+      batch.add(next, target, &target == &targets.back());
     }
     if (batch.isFull(batchSize))
-      batch.commit();
+      commit();
   }
-  batch.commit();
+  commit();
+  return next;
 }
 
 } // namespace quillmere

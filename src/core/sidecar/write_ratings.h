@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stop_token>
 
 namespace quillmere {
 
@@ -16,13 +17,30 @@ using RatingResultHandler = std::function<void(std::size_t index, const RatingRe
 /// How many sidecars share one flush of the file system.
 inline constexpr std::size_t kRatingBatchSize = 512;
 
+/// What a caller may hand a rating run besides the files; both parts are
+/// optional, and a run without them does exactly what it would do without.
+struct RatingRunControl {
+  /// Checked before each file is read. Once a stop is requested, the files
+  /// read so far are committed as the last batch (each sidecar old or new,
+  /// every one written made durable) and no further file is touched.
+  std::stop_token stop;
+  /// Told after each committed batch how many files, from the start of the
+  /// list, have had their results handed out. Called on the caller's thread.
+  std::function<void(std::size_t done)> onBatchCommitted;
+};
+
 /// Writes \p rating for each of \p rawFiles and hands each result to
 /// \p onResult in list order. The results are those of calling rateRawFile for
-/// the files one after another; sidecars are flushed to disk together, and an
+/// the files one after another, on a nearly full file system too (out of space,
+/// a batch goes on in smaller rounds); sidecars are flushed to disk together, and an
 /// interruption at any moment leaves each sidecar either old or new. Updates
 /// are worked out on a few threads, all finished on return. Temporaries left
 /// by interrupted earlier runs are removed from the folders written to.
-void writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
-                  const RatingResultHandler& onResult, std::size_t batchSize = kRatingBatchSize);
+/// Returns how many files, from the start of the list, were handled: all of
+/// them unless \p control stopped the run.
+std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
+                         const RatingResultHandler& onResult,
+                         std::size_t batchSize = kRatingBatchSize,
+                         const RatingRunControl& control = {});
 
 } // namespace quillmere

@@ -1,6 +1,7 @@
 #include "core/text/unicode_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unicode/bytestream.h>
@@ -13,24 +14,37 @@ namespace quillmere {
 
 namespace {
 
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 icu::StringPiece piece(std::string_view text) {
   return {text.data(), static_cast<int32_t>(text.size())};
 }
 
-// ICU reports failures through an error code; with well-formed input and a
-// growing sink the only possible one is memory exhaustion, where copying the
-// input through unchanged is the least harmful answer.
-void appendLowercasedRun(std::string_view run, std::string& out) {
+// One code point alone, so that no rule looks at its neighbours: ICU's string
+// mapping turns a capital sigma at a word's end into the final sigma, which
+// would give "ΟΔΟΣ" and the "ΟΔΟΣ" inside "ΟΔΟΣ.edit" different keys. ICU
+// reports failures through an error code; with one well-formed code point the
+// only possible one is a full buffer, where keeping it unchanged is the least
+// harmful answer.
+void appendLowercasedCodePoint(std::string_view codePoint, std::string& out) {
+  // A full mapping gives at most three code points (UTF-8: twelve bytes).
+  std::array<char, 16> mapped{};
   UErrorCode status = U_ZERO_ERROR;
-  std::string mapped;
-  icu::StringByteSink<std::string> sink(&mapped);
   // "" is the root locale: no Turkish or Lithuanian special cases, whatever the user's locale.
-  icu::CaseMap::utf8ToLower("", 0, piece(run), sink, nullptr, status);
-  out += U_SUCCESS(status) ? std::string_view(mapped) : run;
+  const int32_t length = icu::CaseMap::utf8ToLower(
+      "", 0, codePoint.data(), static_cast<int32_t>(codePoint.size()), mapped.data(),
+      static_cast<int32_t>(mapped.size()), nullptr, status);
+  out += U_SUCCESS(status) ? std::string_view(mapped.data(), static_cast<std::size_t>(length))
+                           : codePoint;
+}
+
+void appendLowercasedRun(std::string_view run, std::string& out) {
+  for (std::size_t offset = 0; offset < run.size();) {
+    const std::size_t start = offset;
+    const int c = nextCodePoint(run, offset);
+    if (c >= 0 && c < 0x80)
+      out += asciiLower(static_cast<char>(c));
+    else
+      appendLowercasedCodePoint(run.substr(start, offset - start), out);
+  }
 }
 
 void appendNormalizedRun(std::string_view run, std::string& out) {
@@ -125,13 +139,6 @@ std::string lowercasedNFC(std::string_view text) {
 
 std::string nameOrderKey(std::string_view name) {
   return nfcNormalized(name);
-}
-
-bool precedesInNameOrder(std::string_view a, std::string_view b) {
-  // UTF-8 byte order is code-point order, so NFC bytes compare directly.
-  if (isAscii(a) && isAscii(b))
-    return a < b;
-  return nameOrderKey(a) < nameOrderKey(b);
 }
 
 } // namespace quillmere

@@ -17,8 +17,15 @@ namespace quillmere {
 /// True when every byte is below 0x80.
 [[nodiscard]] bool isAscii(std::string_view text);
 
+/// \p c lower-cased when it is an ASCII capital letter; any other byte as it is.
+[[nodiscard]] constexpr char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 /// Full lower-case mapping of the root locale, independent of the user's
-/// locale (İ becomes i followed by U+0307, ẞ becomes ß). Cannot fail.
+/// locale (İ becomes i followed by U+0307, ẞ becomes ß), code point by code
+/// point: no rule looks at the context, so Σ is σ even at a word's end.
+/// Cannot fail.
 [[nodiscard]] std::string lowercased(std::string_view text);
 
 /// Canonical composition (NFC). Cannot fail.
@@ -32,12 +39,10 @@ namespace quillmere {
 /// the ill-formed sequence's length.
 [[nodiscard]] int nextCodePoint(std::string_view text, std::size_t& offset);
 
-/// Name order: code-point order of the NFC forms, case-sensitive, locale-free;
-/// for ASCII names plain byte order. Bytes that are not UTF-8 compare by their
-/// value, which places them among the multi-byte characters in a fixed order.
-[[nodiscard]] bool precedesInNameOrder(std::string_view a, std::string_view b);
-
-/// The bytes whose plain byte order is the name order (NFC, other bytes verbatim).
+/// The bytes whose plain byte order is the name order: code-point order of the
+/// NFC forms, case-sensitive, locale-free. Bytes that are not UTF-8 are kept
+/// verbatim and compare by their value, which places them among the
+/// multi-byte characters in a fixed order.
 [[nodiscard]] std::string nameOrderKey(std::string_view name);
 
 } // namespace quillmere

@@ -3,8 +3,10 @@
 namespace quillmere {
 
 void applyRating(Workspace& workspace, const RatingProgress& progress) {
-  const RatingRunResult result =
-      rateFiles(workspace.selectedRating, workspace.matchedRAWs, progress);
+  reportRatingRun(workspace, rateFiles(workspace.selectedRating, workspace.matchedRAWs, progress));
+}
+
+void reportRatingRun(Workspace& workspace, const RatingRunResult& result) {
   workspace.resultMessage = ratingSummary(result);
   workspace.showResultAlert = true;
 }

@@ -13,9 +13,10 @@ namespace quillmere {
 /// raises showResultAlert. Never fails; failures are lines of the summary.
 void applyRating(Workspace& workspace, const RatingProgress& progress = {});
 
-/// The localisation key of the confirmation text; each number stands as "%lld".
-inline constexpr const char* kApplyConfirmationKey =
-    "Apply %lld star rating to %lld matched RAW files? Higher sidecar ratings will be kept.";
+/// The end of applyRating, for a run made elsewhere (off the window's thread)
+/// over the workspace's matchedRAWs: sets resultMessage to the summary of
+/// \p result and raises showResultAlert.
+void reportRatingRun(Workspace& workspace, const RatingRunResult& result);
 
 /// The confirmation text for \p rating and \p fileCount files (the plural stays for one).
 [[nodiscard]] std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount);

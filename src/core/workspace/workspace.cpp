@@ -1,6 +1,7 @@
 #include "core/workspace/workspace.h"
 
 #include "core/matching/match_selects.h"
+#include "core/sidecar/rating_range.h"
 
 namespace quillmere {
 
@@ -25,7 +26,10 @@ void Workspace::chooseRawFolder(FileURL folder) {
 void Workspace::runMatch() {
   if (!selectsFolder || !rawFolder)
     return;
-  MatchResult result = matchSelects(*selectsFolder, *rawFolder);
+  storeMatchResult(matchSelects(*selectsFolder, *rawFolder));
+}
+
+void Workspace::storeMatchResult(MatchResult result) {
   matchedCount = result.matchedCount;
   notFoundCount = result.notFoundCount;
   unmatchedFiles = std::move(result.unmatchedFiles);
@@ -34,7 +38,7 @@ void Workspace::runMatch() {
 }
 
 void Workspace::chooseRating(std::int64_t stars) {
-  if (stars < 1 || stars > 5)
+  if (!isValidRating(stars))
     return;
   selectedRating = stars;
 }

@@ -34,6 +34,9 @@ struct Workspace {
   void chooseRawFolder(FileURL folder);
   /// Does nothing unless both folders are set; otherwise matches and stores the result.
   void runMatch();
+  /// The second half of runMatch, for a match run elsewhere (off the window's
+  /// thread) over the two folders: stores \p result and sets hasMatched.
+  void storeMatchResult(MatchResult result);
   /// Values outside 1–5 are ignored, so the rating always stays valid.
   void chooseRating(std::int64_t stars);
   /// Raises the apply confirmation; nothing else changes.

@@ -69,18 +69,16 @@ bool parseWholeDocument(XML_Parser parser, std::string_view document) {
   return true;
 }
 
-XmlError expatError(XML_Parser parser) {
-  const XML_Error code = XML_GetErrorCode(parser);
-  const char* text = XML_ErrorString(code);
-  std::string message = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
-                        std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
-                        (text != nullptr ? text : "unknown XML error");
-  return XmlError{static_cast<std::int64_t>(code), std::move(message)};
+Error expatError(XML_Parser parser) {
+  const std::error_code code = xmlErrorCode(static_cast<int>(XML_GetErrorCode(parser)));
+  return Error(code, "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                         std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " +
+                         code.message());
 }
 
-XmlError parserCreationError() {
-  return XmlError{static_cast<std::int64_t>(XML_ERROR_NO_MEMORY),
-                  "The XML parser could not be created: out of memory."};
+Error parserCreationError() {
+  return Error(xmlErrorCode(static_cast<int>(XML_ERROR_NO_MEMORY)),
+               "The XML parser could not be created: out of memory.");
 }
 
 } // namespace quillmere

@@ -26,9 +26,9 @@ using ExpatParser = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ExpatPars
 [[nodiscard]] bool parseWholeDocument(XML_Parser parser, std::string_view document);
 
 /// The error expat holds, with its line and column (both counted from 1).
-[[nodiscard]] XmlError expatError(XML_Parser parser);
+[[nodiscard]] Error expatError(XML_Parser parser);
 
 /// The error for a parser that could not be created.
-[[nodiscard]] XmlError parserCreationError();
+[[nodiscard]] Error parserCreationError();
 
 } // namespace quillmere

@@ -107,7 +107,7 @@ public:
       : m_document(document), m_interest(interest), m_index(index),
         m_unitSize(index.m_encodingForm.unitSize) {}
 
-  [[nodiscard]] std::expected<void, XmlError> run() {
+  [[nodiscard]] std::expected<void, Error> run() {
     m_parser = reusableParser(kNameSeparator);
     if (m_parser == nullptr) {
       return std::unexpected(parserCreationError());
@@ -311,11 +311,10 @@ private:
 
   void markUnlocatable() {
     m_unlocatable = true;
-    m_unlocatableError =
-        XmlError{kXmlUnlocatableMarkupCode,
-                 "line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ", column " +
-                     std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) +
-                     ": the markup could not be located in the document's bytes"};
+    const std::error_code code = XmlErrc::unlocatableMarkup;
+    m_unlocatableError = Error(
+        code, "line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ", column " +
+                  std::to_string(XML_GetCurrentColumnNumber(m_parser) + 1) + ": " + code.message());
     XML_StopParser(m_parser, XML_FALSE);
   }
 
@@ -433,11 +432,11 @@ private:
   std::size_t m_committedScope = XmlElement::kNoScope;
   std::string_view m_lastURI;
   bool m_unlocatable = false;
-  XmlError m_unlocatableError;
+  Error m_unlocatableError;
 };
 
-std::expected<XmlDocumentIndex, XmlError> XmlDocumentIndex::build(std::string_view document,
-                                                                  const Interest& interest) {
+std::expected<XmlDocumentIndex, Error> XmlDocumentIndex::build(std::string_view document,
+                                                               const Interest& interest) {
   XmlDocumentIndex index;
   index.m_encodingForm = detectEncodingForm(document);
   XmlIndexBuilder builder(document, interest, index);

@@ -116,9 +116,9 @@ public:
 
   /// Parses \p document with namespace processing and without ever loading an
   /// external entity. Fails with expat's error, or with
-  /// kXmlUnlocatableMarkupCode when a tag cannot be found in the bytes.
-  [[nodiscard]] static std::expected<XmlDocumentIndex, XmlError> build(std::string_view document,
-                                                                       const Interest& interest);
+  /// XmlErrc::unlocatableMarkup when a tag cannot be found in the bytes.
+  [[nodiscard]] static std::expected<XmlDocumentIndex, Error> build(std::string_view document,
+                                                                    const Interest& interest);
 
   [[nodiscard]] const std::vector<XmlElement>& elements() const { return m_elements; }
   [[nodiscard]] std::span<const XmlAttribute> attributes(const XmlElement& element) const;

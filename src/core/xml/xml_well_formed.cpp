@@ -4,7 +4,7 @@
 
 namespace quillmere {
 
-std::expected<void, XmlError> checkWellFormed(std::string_view document) {
+std::expected<void, Error> checkWellFormed(std::string_view document) {
   XML_Parser parser = reusableParser(std::nullopt);
   if (parser == nullptr) {
     return std::unexpected(parserCreationError());

@@ -11,6 +11,6 @@ namespace quillmere {
 /// no namespace processing and never reads an external entity. Fails with the
 /// parser's error (code, line and column); entity expansion that amplifies the
 /// input beyond expat's limits is such an error too.
-[[nodiscard]] std::expected<void, XmlError> checkWellFormed(std::string_view document);
+[[nodiscard]] std::expected<void, Error> checkWellFormed(std::string_view document);
 
 } // namespace quillmere

@@ -5,7 +5,6 @@
 #include "gui/views/rounded_rect.h"
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -78,13 +77,6 @@ void DropAreaBox::paintEvent(QPaintEvent*) {
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(
       continuousRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half));
-}
-
-void DropAreaBox::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) {
-    update();
-  }
-  QWidget::changeEvent(event);
 }
 
 } // namespace quillmere

@@ -1,6 +1,7 @@
 #include "gui/intake/drop_area_view.h"
 
 #include "gui/intake/drop_area_box.h"
+#include "gui/views/display_text.h"
 #include "gui/views/heading_label.h"
 #include "gui/views/visual_vocabulary.h"
 
@@ -34,12 +35,21 @@ QEasingCurve easeOut() {
   return curve;
 }
 
-QString displayText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
 QString translated(const char* text) {
   return QCoreApplication::translate("DropArea", text);
+}
+
+// The folder is only read where it lies. A drop taken as the move a source
+// proposes (Shift held, or another volume) could lead it to believe the folder
+// has gone, so a drop is always a copy, and a source that offers no copy is
+// turned away.
+bool offersCopy(const QDropEvent& event) {
+  return (event.possibleActions() & Qt::CopyAction) != 0;
+}
+
+void acceptAsCopy(QDropEvent& event) {
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
 }
 
 } // namespace
@@ -89,6 +99,7 @@ DropAreaView::DropAreaView(QString title, QString placeholder, QWidget* parent)
   m_area.title = title.toStdString();
   m_area.placeholder = placeholder.toStdString();
   m_folderPanel = [this] { return presentFolderPanel(this); };
+  m_area.onFolderSelected = [this](const FileURL& folder) { emit folderSelected(folder); };
 
   setAcceptDrops(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -127,10 +138,6 @@ void DropAreaView::setFolder(std::optional<FileURL> folder) {
   refresh();
 }
 
-void DropAreaView::setOnFolderSelected(std::function<void(const FileURL&)> onFolderSelected) {
-  m_area.onFolderSelected = std::move(onFolderSelected);
-}
-
 void DropAreaView::setFolderPanel(FolderPanel folderPanel) {
   m_folderPanel = std::move(folderPanel);
 }
@@ -152,7 +159,7 @@ QString DropAreaView::nameLineText() const {
   if (!m_area.folder) {
     return QString::fromStdString(m_area.placeholder);
   }
-  return displayText(std::string(m_area.folder->lastPathComponent()));
+  return displayText(m_area.folder->lastPathComponent());
 }
 
 QString DropAreaView::pathLineText() const {
@@ -188,17 +195,19 @@ void DropAreaView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+// Qt hands drags to an inactive widget too; while the window is busy a drop
+// is refused like any drop that does not carry folders.
 void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!event->mimeData()->hasUrls()) {
+  if (!isEnabled() || !event->mimeData()->hasUrls() || !offersCopy(*event)) {
     event->ignore();
     return;
   }
-  event->acceptProposedAction();
+  acceptAsCopy(*event);
   reportHover(true);
 }
 
 void DropAreaView::dragMoveEvent(QDragMoveEvent* event) {
-  event->acceptProposedAction();
+  acceptAsCopy(*event);
 }
 
 void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -207,15 +216,19 @@ void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DropAreaView::dropEvent(QDropEvent* event) {
+  if (!isEnabled() || !offersCopy(*event)) {
+    event->ignore();
+    return;
+  }
   std::vector<DroppedURL> urls;
   for (const QUrl& url : event->mimeData()->urls()) {
     urls.push_back(droppedURL(url));
   }
-  // The owner may replace this area from inside onFolderSelected.
+  // The owner may replace this area from inside folderSelected.
   const QPointer<DropAreaView> alive(this);
   const bool taken = m_area.handleDrop(urls, *m_platform);
   if (taken) {
-    event->acceptProposedAction();
+    acceptAsCopy(*event);
   } else {
     event->ignore();
   }

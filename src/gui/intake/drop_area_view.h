@@ -33,13 +33,12 @@ public:
   ~DropAreaView() override;
 
   void setFolder(std::optional<FileURL> folder);
-  void setOnFolderSelected(std::function<void(const FileURL&)> onFolderSelected);
   /// Replaces the modal folder dialog; answers the chosen location or none.
   void setFolderPanel(FolderPanel folderPanel);
   /// Replaces the local platform (no grants, no packages).
   void setIntakePlatform(std::unique_ptr<IntakePlatform> platform);
   /// Takes \p location as a drop of that one location would be taken: the same
-  /// rules, the same refusal text and the same call of onFolderSelected.
+  /// rules, the same refusal text and the same folderSelected.
   void receiveDrop(const DroppedURL& location);
 
   [[nodiscard]] const DropArea& state() const { return m_area; }
@@ -51,6 +50,11 @@ public:
   /// The box's border colour at this moment, animation included.
   [[nodiscard]] QColor borderColor() const;
   [[nodiscard]] const DropAreaBox* box() const { return m_box; }
+
+signals:
+  /// A dropped or chosen folder was accepted; \p folder is the location as
+  /// received. A receiver may delete this area.
+  void folderSelected(const quillmere::FileURL& folder);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;

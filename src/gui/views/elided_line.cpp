@@ -3,7 +3,6 @@
 #include "gui/views/tabular_text.h"
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -19,11 +18,6 @@ ElidedLine::ElidedLine(QString text, QFont font, Tone tone, QWidget* parent)
 void ElidedLine::setText(QString text) {
   m_text = std::move(text);
   updateGeometry();
-  update();
-}
-
-void ElidedLine::setTone(Tone tone) {
-  m_tone = tone;
   update();
 }
 
@@ -65,13 +59,6 @@ void ElidedLine::paintEvent(QPaintEvent*) {
   }
   painter.setFont(m_font);
   painter.drawText(QPointF(0, baseline), shown);
-}
-
-void ElidedLine::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) {
-    update();
-  }
-  QWidget::changeEvent(event);
 }
 
 } // namespace quillmere

@@ -17,7 +17,6 @@ public:
   ElidedLine(QString text, QFont font, Tone tone, QWidget* parent = nullptr);
 
   void setText(QString text);
-  void setTone(Tone tone);
   void setTabularDigits(bool tabular);
   [[nodiscard]] QString text() const { return m_text; }
   /// The text as drawn at the current width, ellipsis included.
@@ -29,7 +28,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
 private:
   QString m_text;

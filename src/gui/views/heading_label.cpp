@@ -2,7 +2,6 @@
 
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -55,13 +54,6 @@ void HeadingLabel::paintEvent(QPaintEvent*) {
   painter.setFont(m_font);
   painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
-}
-
-void HeadingLabel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) {
-    update();
-  }
-  QWidget::changeEvent(event);
 }
 
 } // namespace quillmere

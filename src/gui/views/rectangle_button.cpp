@@ -5,7 +5,6 @@
 #include "gui/views/star_shape.h"
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -134,13 +133,6 @@ void RectangleButton::paintEvent(QPaintEvent*) {
   }
   x += kStarsMargin - (m_stars > 0 ? kStarSpacing : 0);
   painter.drawText(QPointF(x, baseline), m_trailing.toUpper());
-}
-
-void RectangleButton::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) {
-    update();
-  }
-  QAbstractButton::changeEvent(event);
 }
 
 } // namespace quillmere

@@ -5,10 +5,10 @@
 
 namespace quillmere {
 
-/// The window's rounded rectangle (radius kCornerRadius) for \p rect.
-///
-/// The corners ease into the edges like a superellipse rather than a circular
-/// arc; at a radius of 2 pixels the two differ by less than a tenth of a pixel.
+/// \p rect with each corner rounded by a quarter circle of \p radius, as
+/// QPainterPath::addRoundedRect draws it. (Not a superellipse: the corners meet
+/// the edges with a jump in curvature, which at the 2-pixel radii used here
+/// stays well under a pixel.)
 [[nodiscard]] QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
 } // namespace quillmere

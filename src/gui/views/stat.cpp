@@ -4,7 +4,6 @@
 #include "gui/views/tabular_text.h"
 #include "gui/views/visual_vocabulary.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -37,11 +36,6 @@ void StatValue::setValue(qint64 value) {
   update();
 }
 
-void StatValue::setMuted(bool muted) {
-  m_muted = muted;
-  update();
-}
-
 QString StatValue::text() const {
   return QString::number(m_value);
 }
@@ -64,13 +58,6 @@ void StatValue::paintEvent(QPaintEvent*) {
   drawTabularText(painter, QPointF(0, QFontMetricsF(valueFont).ascent()), valueFont, text());
 }
 
-void StatValue::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) {
-    update();
-  }
-  QWidget::changeEvent(event);
-}
-
 Stat::Stat(qint64 value, QString label, bool muted, QWidget* parent)
     : QWidget(parent), m_value(new StatValue(value, muted, this)),
       m_label(new HeadingLabel(std::move(label), muted, this)) {
@@ -84,15 +71,6 @@ Stat::Stat(qint64 value, QString label, bool muted, QWidget* parent)
 
 void Stat::setValue(qint64 value) {
   m_value->setValue(value);
-}
-
-void Stat::setLabel(QString label) {
-  m_label->setText(std::move(label));
-}
-
-void Stat::setMuted(bool muted) {
-  m_value->setMuted(muted);
-  m_label->setMuted(muted);
 }
 
 qint64 Stat::value() const {

@@ -18,8 +18,6 @@ public:
   Stat(qint64 value, QString label, bool muted, QWidget* parent = nullptr);
 
   void setValue(qint64 value);
-  void setLabel(QString label);
-  void setMuted(bool muted);
   [[nodiscard]] qint64 value() const;
   /// The count as written: decimal, minus sign when negative, no grouping.
   [[nodiscard]] QString valueText() const;
@@ -41,7 +39,6 @@ public:
   StatValue(qint64 value, bool muted, QWidget* parent = nullptr);
 
   void setValue(qint64 value);
-  void setMuted(bool muted);
   [[nodiscard]] qint64 value() const { return m_value; }
   [[nodiscard]] bool isMuted() const { return m_muted; }
   [[nodiscard]] QString text() const;
@@ -53,7 +50,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
 private:
   qint64 m_value;

@@ -1,14 +1,18 @@
 #include "gui/window/content_view.h"
 
-#include "gui/window/message_box_presenter.h"
-#include "gui/window/rating_picker.h"
-#include "gui/intake/drop_area_view.h"
+#include "core/matching/match_selects.h"
 #include "core/workspace/apply_rating.h"
+#include "gui/intake/drop_area_view.h"
+#include "gui/views/display_text.h"
 #include "gui/views/file_list.h"
 #include "gui/views/rectangle_button.h"
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
 #include "gui/views/visual_vocabulary.h"
+#include "gui/window/background_run.h"
+#include "gui/window/message_box_presenter.h"
+#include "gui/window/rating_picker.h"
+#include "gui/window/run_progress_view.h"
 
 #include <QAnyStringView>
 #include <QEvent>
@@ -16,14 +20,28 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <span>
 
 namespace quillmere {
+
+// What a run's thread tells the window, read by the window's progress timer.
+struct LiveProgress {
+  std::atomic<std::uint64_t> entries{0};
+  std::atomic<std::size_t> done{0};
+  std::size_t total = 0;
+  bool rating = false;
+};
 
 namespace {
 
 constexpr qreal kButtonLetterSpacing = 2;
+// How often a progress display shows the run's latest figures.
+constexpr int kProgressRefreshMs = 100;
 
 // A hairline across the column, one point high.
 class Divider final : public QWidget {
@@ -60,10 +78,6 @@ QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
   return wrapper;
 }
 
-QString displayText(std::string_view bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 // What a list shows is compared with the workspace name by name, without
 // building a string for each, so that an update that leaves a list as it is
 // (a star click, a rating run) costs a glance instead of a new list.
@@ -91,6 +105,16 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   if (!m_presenter)
     m_presenter = std::make_unique<MessageBoxPresenter>();
   setFixedWidth(kWidth);
+  m_run = new BackgroundRun(this);
+  m_revealTimer.setSingleShot(true);
+  m_revealTimer.setInterval(kProgressDelayMs);
+  connect(&m_revealTimer, &QTimer::timeout, this, &ContentView::revealProgress);
+  m_progressTimer.setInterval(kProgressRefreshMs);
+  connect(&m_progressTimer, &QTimer::timeout, this, &ContentView::showProgress);
+  m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  m_stopShortcut->setContext(Qt::WindowShortcut);
+  m_stopShortcut->setEnabled(false);
+  connect(m_stopShortcut, &QShortcut::activated, this, &ContentView::stopRun);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(40, 40, 40, 32);
@@ -101,7 +125,7 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
   m_selectsArea = new DropAreaView(QStringLiteral("Selects"),
                                    QStringLiteral("Drop your selects folder here"), this);
-  m_selectsArea->setOnFolderSelected([this](const FileURL& folder) {
+  connect(m_selectsArea, &DropAreaView::folderSelected, this, [this](const FileURL& folder) {
     perform([&folder](Workspace& workspace) { workspace.chooseSelectsFolder(folder); });
   });
   column->addWidget(m_selectsArea);
@@ -109,7 +133,7 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
   m_rawArea = new DropAreaView(QStringLiteral("RAW library"),
                                QStringLiteral("Drop your RAW folder here"), this);
-  m_rawArea->setOnFolderSelected([this](const FileURL& folder) {
+  connect(m_rawArea, &DropAreaView::folderSelected, this, [this](const FileURL& folder) {
     perform([&folder](Workspace& workspace) { workspace.chooseRawFolder(folder); });
   });
   column->addWidget(m_rawArea);
@@ -118,10 +142,15 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   m_matchButton = new RectangleButton(this);
   m_matchButton->setText(tr("Match selects"));
   m_matchButton->setLetterSpacing(kButtonLetterSpacing);
-  connect(m_matchButton, &QAbstractButton::clicked, this,
-          [this] { perform([](Workspace& workspace) { workspace.runMatch(); }); });
+  connect(m_matchButton, &QAbstractButton::clicked, this, &ContentView::startMatch);
   column->addWidget(m_matchButton);
   column->addSpacing(28);
+
+  m_matchProgress = new RunProgressView(this);
+  connect(m_matchProgress, &RunProgressView::stopClicked, this, &ContentView::stopRun);
+  m_matchProgressRow = padded(m_matchProgress, 0, 28, this);
+  m_matchProgressRow->hide();
+  column->addWidget(m_matchProgressRow);
 
   m_results = makeResults();
   column->addWidget(m_results);
@@ -132,7 +161,12 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   showWorkspace();
 }
 
-ContentView::~ContentView() = default;
+// The run reads the workspace in place: it is stopped and waited for before
+// the workspace goes.
+ContentView::~ContentView() {
+  delete m_run;
+  m_run = nullptr;
+}
 
 void ContentView::receiveFolders(std::span<const DroppedURL> folders) {
   if (!folders.empty())
@@ -194,7 +228,7 @@ QWidget* ContentView::makeResults() {
   ratingColumn->setContentsMargins(0, 0, 0, 0);
   ratingColumn->setSpacing(0);
   m_ratingPicker = new RatingPicker(rating);
-  m_ratingPicker->setOnRatingChosen([this](qint64 stars) {
+  connect(m_ratingPicker, &RatingPicker::ratingChosen, this, [this](qint64 stars) {
     perform([stars](Workspace& workspace) { workspace.chooseRating(stars); });
   });
   ratingColumn->addWidget(m_ratingPicker, 0, Qt::AlignLeft);
@@ -205,6 +239,10 @@ QWidget* ContentView::makeResults() {
   connect(m_applyButton, &QAbstractButton::clicked, this,
           [this] { perform([](Workspace& workspace) { workspace.requestApply(); }); });
   ratingColumn->addWidget(m_applyButton);
+  m_ratingProgress = new RunProgressView(rating);
+  connect(m_ratingProgress, &RunProgressView::stopClicked, this, &ContentView::stopRun);
+  m_ratingProgress->hide();
+  ratingColumn->addWidget(m_ratingProgress);
   m_ratingSection = rating;
   layout->addWidget(m_ratingSection);
 
@@ -228,13 +266,152 @@ void ContentView::perform(const std::function<void(Workspace&)>& operation) {
   presentPendingDialogs();
 }
 
+bool ContentView::isRunning() const { return m_run != nullptr && m_run->isRunning(); }
+
+void ContentView::startMatch() {
+  if (isRunning() || !m_workspace.canMatch())
+    return;
+  auto live = std::make_shared<LiveProgress>();
+  auto result = std::make_shared<std::optional<MatchResult>>();
+  m_live = live;
+  m_run->start(
+      [selects = *m_workspace.selectsFolder, raws = *m_workspace.rawFolder, live,
+       result](std::stop_token stop) {
+        const WalkControl control{std::move(stop), [live](const WalkProgress& walked) {
+                                    live->entries.store(walked.entries, std::memory_order_relaxed);
+                                  }};
+        *result = matchSelects(selects, raws, control);
+      },
+      [this, result] {
+        // A match stopped late may have come to its end; it is dropped all the
+        // same, so that Stop always leaves the window as it was.
+        const bool stopped = m_run->isStopRequested();
+        endRun();
+        if (*result && !stopped)
+          perform([&result](Workspace& workspace) {
+            workspace.storeMatchResult(std::move(**result));
+          });
+        else
+          showRunState();
+        finishRun();
+      });
+  beginRun();
+}
+
+void ContentView::startRating() {
+  auto live = std::make_shared<LiveProgress>();
+  live->total = m_workspace.matchedRAWs.size();
+  live->rating = true;
+  auto result = std::make_shared<RatingRunResult>();
+  m_live = live;
+  // The list is read in place: every control that could change it is
+  // inactive during the run, and the view waits for the run before it goes.
+  const std::span<const FileURL> raws(m_workspace.matchedRAWs);
+  m_run->start(
+      [rating = m_workspace.selectedRating, raws, live, result](std::stop_token stop) {
+        *result = rateFiles(
+            rating, raws,
+            [live](std::size_t done, std::size_t) {
+              live->done.store(done, std::memory_order_relaxed);
+            },
+            std::move(stop));
+      },
+      [this, result] {
+        endRun();
+        if (m_closeWhenDone)
+          showRunState();
+        else
+          perform([&result](Workspace& workspace) { reportRatingRun(workspace, *result); });
+        finishRun();
+      });
+  beginRun();
+}
+
+void ContentView::beginRun() {
+  window()->setCursor(Qt::BusyCursor);
+  m_stopShortcut->setEnabled(true);
+  m_matchProgress->setStopping(false);
+  m_ratingProgress->setStopping(false);
+  m_revealTimer.start();
+  showRunState();
+}
+
+void ContentView::endRun() {
+  m_revealTimer.stop();
+  m_progressTimer.stop();
+  m_stopShortcut->setEnabled(false);
+  m_matchProgressRow->hide();
+  m_ratingProgress->hide();
+  m_applyButton->show();
+  window()->unsetCursor();
+  m_live.reset();
+}
+
+void ContentView::finishRun() {
+  emit runFinished();
+  if (!m_closeWhenDone)
+    return;
+  m_closeWhenDone = false;
+  window()->close();
+}
+
+// Runs that end within the delay never show a progress display.
+void ContentView::revealProgress() {
+  if (!isRunning() || !m_live)
+    return;
+  showProgress();
+  if (m_live->rating) {
+    m_applyButton->hide();
+    m_ratingProgress->show();
+  } else {
+    m_matchProgressRow->show();
+  }
+  growWindowToFit();
+  m_progressTimer.start();
+}
+
+void ContentView::showProgress() {
+  if (!m_live)
+    return;
+  if (m_live->rating)
+    m_ratingProgress->showRating(m_live->done.load(std::memory_order_relaxed), m_live->total);
+  else
+    m_matchProgress->showLooking(m_live->entries.load(std::memory_order_relaxed));
+}
+
+void ContentView::stopRun() {
+  if (!isRunning())
+    return;
+  m_run->requestStop();
+  m_matchProgress->setStopping(true);
+  m_ratingProgress->setStopping(true);
+}
+
+bool ContentView::closeWhenIdle() {
+  if (!isRunning())
+    return true;
+  m_closeWhenDone = true;
+  stopRun();
+  return false;
+}
+
+// While a run goes, nothing that could change the workspace takes input.
+void ContentView::showRunState() {
+  const bool idle = !isRunning();
+  m_selectsArea->setEnabled(idle);
+  m_rawArea->setEnabled(idle);
+  m_matchButton->setEnabled(m_workspace.canMatch() && idle);
+  m_ratingPicker->setEnabled(idle);
+  m_applyButton->setEnabled(idle);
+}
+
 void ContentView::showWorkspace() {
   const Workspace& workspace = m_workspace;
   m_selectsArea->setFolder(workspace.selectsFolder);
   m_rawArea->setFolder(workspace.rawFolder);
 
   m_matchButton->setProminent(!workspace.hasMatched);
-  m_matchButton->setEnabled(workspace.canMatch());
+  showRunState();
 
   const bool hasRaws = !workspace.matchedRAWs.empty();
   const bool hasUnmatched = !workspace.unmatchedFiles.empty();
@@ -287,8 +464,10 @@ void ContentView::presentPendingDialogs() {
     const bool apply =
         m_presenter->confirmApply(this, tr("Apply Rating?"), QString::fromStdString(message));
     m_workspace.showApplyConfirmation = false;
-    if (apply)
-      applyRating(m_workspace);
+    if (apply) {
+      startRating();
+      return;
+    }
     showWorkspace();
   }
   if (m_workspace.showResultAlert) {

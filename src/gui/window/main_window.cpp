@@ -6,6 +6,7 @@
 #include "gui/views/visual_vocabulary.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -26,6 +27,14 @@ MainWindow::MainWindow(std::unique_ptr<DialogPresenter> presenter) {
   setMaximumSize(ContentView::kWidth, QWIDGETSIZE_MAX);
   paintMenuBarWithContentBackground();
   resize(sizeHint());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!m_contentView->closeWhenIdle()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -56,7 +65,14 @@ void MainWindow::addWindowCommands() {
   file->addSeparator();
   QAction* quit = file->addAction(tr("Quit"));
   quit->setShortcut(QKeySequence::Quit);
-  connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+  // closeAllWindows would give up at the first window that waits for its run's
+  // batch in flight; each window is asked on its own, and one that waits
+  // closes itself afterwards.
+  connect(quit, &QAction::triggered, qApp, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<MainWindow*>(widget) != nullptr && widget->isVisible())
+        widget->close();
+  });
 }
 
 } // namespace quillmere

@@ -10,8 +10,9 @@ namespace quillmere {
 class ContentView;
 
 /// One window of the application: a fresh ContentView and the usual window
-/// commands. Deletes itself, and with it its workspace, when closed. Exactly
-/// 560 wide; its height follows the content's minimum and may grow freely.
+/// commands. Deletes itself, and with it its workspace, when closed; closed
+/// during a run, it stops the run and closes once the batch in flight is done.
+/// Exactly 560 wide; its height follows the content's minimum and may grow freely.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -23,6 +24,7 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void addWindowCommands();

@@ -8,13 +8,20 @@ namespace quillmere {
 
 namespace {
 
+// The informative label guesses its format and takes no other. As escaped
+// rich text a file name such as "<b>.CR2" stays literal, and pre-wrap keeps
+// every space, tab and line feed where the name and the summary put them
+// (a name may hold "IMG  1" or start with a space) while long lines still wrap.
+QString verbatim(const QString& plain) {
+  return QStringLiteral("<p style=\"white-space: pre-wrap\">") + plain.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
 void prepare(QMessageBox& box, const QString& title, const QString& message) {
   box.setWindowTitle(title);
   box.setTextFormat(Qt::PlainText);
   box.setText(title);
-  // The informative label guesses its format; escaping keeps a file name
-  // such as "<b>.CR2" literal and turns line feeds into line breaks.
-  box.setInformativeText(Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal));
+  box.setInformativeText(verbatim(message));
   box.setIcon(QMessageBox::NoIcon);
   box.setWindowModality(Qt::WindowModal);
 }

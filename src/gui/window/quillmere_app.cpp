@@ -38,8 +38,8 @@ void write(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// For the smoke tests: after the given delay, report each open window's
-// geometry and what its drop areas hold on stdout, and quit as if the user
+// For the smoke tests: after the given delay, report the windowing platform,
+// each open window's geometry and what its drop areas hold on stdout, and quit as if the user
 // had closed every window.
 void scheduleSmokeQuit() {
   bool valid = false;
@@ -47,6 +47,7 @@ void scheduleSmokeQuit() {
   if (!valid)
     return;
   QTimer::singleShot(delay, qApp, [] {
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<MainWindow*>(widget) == nullptr || !widget->isVisible())
         continue;

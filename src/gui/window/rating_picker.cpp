@@ -43,10 +43,7 @@ RatingPicker::RatingPicker(QWidget* parent) : QWidget(parent) {
     m_stars[index] = new StarIcon(stars == 1, kStarSize, this);
     auto* button = new StarButton(m_stars[index], this);
     button->setAccessibleName(tr("%1 stars").arg(stars));
-    connect(button, &QAbstractButton::clicked, this, [this, stars] {
-      if (m_onRatingChosen)
-        m_onRatingChosen(stars);
-    });
+    connect(button, &QAbstractButton::clicked, this, [this, stars] { emit ratingChosen(stars); });
     row->addWidget(button, 0, Qt::AlignVCenter);
   }
 }
@@ -54,10 +51,6 @@ RatingPicker::RatingPicker(QWidget* parent) : QWidget(parent) {
 void RatingPicker::setRating(qint64 rating) {
   for (std::size_t index = 0; index < m_stars.size(); ++index)
     m_stars[index]->setFilled(rating >= static_cast<qint64>(index + 1));
-}
-
-void RatingPicker::setOnRatingChosen(std::function<void(qint64)> onRatingChosen) {
-  m_onRatingChosen = std::move(onRatingChosen);
 }
 
 } // namespace quillmere

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/sidecar/rating_range.h"
+
 #include <QWidget>
 #include <array>
-#include <functional>
 
 namespace quillmere {
 
@@ -17,12 +18,13 @@ public:
   explicit RatingPicker(QWidget* parent = nullptr);
 
   void setRating(qint64 rating);
-  /// Called with n (1 to 5) when star button n is clicked.
-  void setOnRatingChosen(std::function<void(qint64)> onRatingChosen);
+
+signals:
+  /// Star button n (1 to 5) was clicked.
+  void ratingChosen(qint64 stars);
 
 private:
-  std::array<StarIcon*, 5> m_stars{};
-  std::function<void(qint64)> m_onRatingChosen;
+  std::array<StarIcon*, kHighestRating> m_stars{};
 };
 
 } // namespace quillmere

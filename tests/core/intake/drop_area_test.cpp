@@ -57,7 +57,7 @@ TEST_F(DropAreaTest, AcceptsOneFolderHoldsItsGrantAndTellsTheOwnerLast) {
 
 struct RefusalCase {
   const char* name;
-  std::vector<const char*> paths; // "http:..." stands for a URL of another scheme
+  std::vector<const char*> paths; // "scheme://..." stands for a URL of another scheme
   const char* message;
   int grantsAskedFor;
 
@@ -74,8 +74,8 @@ TEST_P(DropAreaRefusalTest, ShowsTheMessageAndKeepsTheEarlierFolderAndGrant) {
 
   std::vector<DroppedURL> urls;
   for (const char* path : c.paths) {
-    const bool isWeb = std::string_view(path).starts_with("http");
-    urls.push_back(isWeb ? DroppedURL::otherScheme(path) : file(path));
+    const bool isOtherScheme = std::string_view(path).find("://") != std::string_view::npos;
+    urls.push_back(isOtherScheme ? DroppedURL::otherScheme(path) : file(path));
   }
   EXPECT_FALSE(drop(urls));
 
@@ -93,8 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NothingDropped", {}, "Drop one folder at a time.", 0},
         RefusalCase{
             "TwoFolders", {"/shoot/selects", "/shoot/raw"}, "Drop one folder at a time.", 0},
-        RefusalCase{
-            "WebLink", {"https://example.com/photos"}, "Please drop a folder from Finder.", 0},
+        RefusalCase{"WebLink",
+                    {"https://example.com/photos"},
+                    "Please drop a folder from your file manager.",
+                    0},
+        // A share the file manager shows but the system has not mounted.
+        RefusalCase{"WindowsShare",
+                    {"smb://nas.local/photos/2024"},
+                    "Please drop a folder from your file manager.",
+                    0},
+        RefusalCase{"SshLocation",
+                    {"sftp://anna@studio/home/anna/raw"},
+                    "Please drop a folder from your file manager.",
+                    0},
         RefusalCase{"File",
                     {"/shoot/IMG_0001.jpg"},
                     "Please choose a folder, rather than a file or app.",

@@ -1,5 +1,6 @@
 #include "core/matching/file_extensions.h"
 #include "core/matching/folder_scan.h"
+#include "support/raw_scan.h"
 #include "support/temp_tree.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@ namespace {
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 using testing::UnorderedElementsAreArray;
+using testing_support::scanRawFiles;
 using testing_support::TempTree;
 
 std::vector<std::string> pathsOf(const std::vector<FileURL>& urls) {

@@ -10,6 +10,7 @@
 #include "core/matching/name_key.h"
 #include "core/platform/directory_listing.h"
 #include "core/text/unicode_text.h"
+#include "support/name_order.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 namespace quillmere {
 namespace {
 
+using testing_support::precedesInNameOrder;
 using testing_support::TempTree;
 
 MatchResult referenceMatch(const FileURL& selectsFolder, const FileURL& rawFolder) {
@@ -121,8 +123,13 @@ TEST_P(MatchSelectsReferenceTest, AgreesWithTheRulesOnRandomTrees) {
     for (int i = 0; i < 40; ++i)
       tree.file("raw/" + std::to_string(i % 3) + "/" + std::to_string(i % 4) + "/" +
                 randomBase(random) + pick(random, kRawExtensions));
-    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")),
-              referenceMatch(tree.url("selects"), tree.url("raw")))
+    const MatchResult reference = referenceMatch(tree.url("selects"), tree.url("raw"));
+    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")), reference) << "seed " << seed;
+    // A stop that is never requested and a progress report change nothing.
+    const std::stop_source neverStopped;
+    EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw"),
+                           WalkControl{neverStopped.get_token(), [](const WalkProgress&) {}}),
+              reference)
         << "seed " << seed;
   }
 }

@@ -103,6 +103,12 @@ const MatchCase kWorkedExamples[] = {
      "E-1.jpg",
      "stra\xC3\x9F"
      "e.CR3"},
+    // The capital sigma ends the word in the RAW name but not in the select's:
+    // letter by letter both keys hold the same small sigma.
+    {"FinalCapitalSigma",
+     {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.CR2"},
+     "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.edit.jpg",
+     "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.CR2"},
     {"NoBreakSpace",
      {"IMG_0001.CR2"},
      "IMG_0001\xC2\xA0"
@@ -205,6 +211,34 @@ TEST(MatchSelectsTest, UnmatchedNamesKeepTheirBytesAndOrder) {
                                                           "a.jpg",
                                                           "\xFF"
                                                           "b.jpg"));
+}
+
+TEST(MatchSelectsControlTest, AStopGivesNoResult) {
+  const Library library({"IMG_1.jpg", "IMG_2.jpg"}, {"a/IMG_1.CR2", "b/IMG_2.CR2", "c/x.NEF"});
+  for (const bool beforeTheWalk : {true, false}) {
+    SCOPED_TRACE(beforeTheWalk ? "stopped before the walk" : "stopped at its first report");
+    std::stop_source stop;
+    if (beforeTheWalk)
+      stop.request_stop();
+    const auto result =
+        matchSelects(library.tree.url("selects"), library.tree.url("raw"),
+                     WalkControl{stop.get_token(), [&](const WalkProgress&) { stop.request_stop(); }});
+    EXPECT_FALSE(result.has_value());
+  }
+}
+
+TEST(MatchSelectsControlTest, ReportsTheEntriesOfTheRawTreeAndGivesTheSameResult) {
+  const Library library({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"},
+                        {"a/IMG_1.CR2", "a/IMG_1.JPG", "b/IMG_2.CR2", "b/IMG_2.NEF"});
+  WalkProgress last;
+  const std::stop_source neverStopped;
+  const auto result =
+      matchSelects(library.tree.url("selects"), library.tree.url("raw"),
+                   WalkControl{neverStopped.get_token(),
+                               [&](const WalkProgress& progress) { last = progress; }});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, library.match());
+  EXPECT_EQ(last, (WalkProgress{.folders = 3, .entries = 6}));
 }
 
 } // namespace

@@ -17,22 +17,26 @@ TEST_P(NameKeyTest, DropsTheLastExtensionAndLowerCases) {
   EXPECT_EQ(nameKey(*FileURL::fromPath(GetParam().path)), GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameKeyTest,
-                         testing::Values(KeyCase{"/r/IMG_0001.JPG", "img_0001"},
-                                         KeyCase{"/r/Shoot.Day1.CR3", "shoot.day1"},
-                                         KeyCase{"/r/IMG_0001 (2).jpg", "img_0001 (2)"},
-                                         KeyCase{"/r.d/NoExtension", "noextension"},
-                                         KeyCase{"/r/CAFE\xCC\x81.jpg", "caf\xC3\xA9"},
-                                         KeyCase{"/r/\xC4\xB0ZM\xC4\xB0R.NEF",
-                                                 "i\xCC\x87zmi\xCC\x87r"},
-                                         KeyCase{"/r/Stra\xE1\xBA\x9E"
-                                                 "e.CR2",
-                                                 "stra\xC3\x9F"
-                                                 "e"},
-                                         KeyCase{"/r/\xFFIMG\xFE.DNG", "\xFFimg\xFE"},
-                                         // Past the short-string buffer of the standard library.
-                                         KeyCase{"/r/Wedding_Smith_Ceremony_0001-Edit.JPG",
-                                                 "wedding_smith_ceremony_0001-edit"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameKeyTest,
+    testing::Values(
+        KeyCase{"/r/IMG_0001.JPG", "img_0001"}, KeyCase{"/r/Shoot.Day1.CR3", "shoot.day1"},
+        KeyCase{"/r/IMG_0001 (2).jpg", "img_0001 (2)"}, KeyCase{"/r.d/NoExtension", "noextension"},
+        KeyCase{"/r/CAFE\xCC\x81.jpg", "caf\xC3\xA9"},
+        KeyCase{"/r/\xC4\xB0ZM\xC4\xB0R.NEF", "i\xCC\x87zmi\xCC\x87r"},
+        KeyCase{"/r/Stra\xE1\xBA\x9E"
+                "e.CR2",
+                "stra\xC3\x9F"
+                "e"},
+        KeyCase{"/r/\xFFIMG\xFE.DNG", "\xFFimg\xFE"},
+        // ΟΔΟΣ: a capital sigma gives σ, at a word's end too.
+        KeyCase{"/r/\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.CR2", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
+        KeyCase{"/r/\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.edit.jpg",
+                "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83.edit"},
+        // A small final sigma stays as it was written.
+        KeyCase{"/r/\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82.CR2", "\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82"},
+        // Past the short-string buffer of the standard library.
+        KeyCase{"/r/Wedding_Smith_Ceremony_0001-Edit.JPG", "wedding_smith_ceremony_0001-edit"}));
 
 TEST(NameKeyLengthTest, KeyOfAnyLengthIsTheWholeBaseNameLowerCased) {
   for (std::size_t length = 1; length <= 80; ++length) {

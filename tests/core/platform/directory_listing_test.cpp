@@ -1,15 +1,21 @@
 #include "core/platform/directory_listing.h"
+#include "core/platform/progress_throttle.h"
 #include "support/child_process.h"
+#include "support/scoped_system_calls.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
+#include <dirent.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +25,7 @@ namespace {
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 using testing::UnorderedElementsAreArray;
+using testing_support::ScopedSystemCalls;
 using testing_support::TempTree;
 
 std::vector<std::string> listed(const std::string& folder) {
@@ -234,6 +241,111 @@ INSTANTIATE_TEST_SUITE_P(Settings, WalkThreadCountTest,
                                          ThreadSettingCase{"", 0}, ThreadSettingCase{"8x", 0},
                                          ThreadSettingCase{"-4", 0}, ThreadSettingCase{" 8", 0},
                                          ThreadSettingCase{"many", 0}));
+
+// Three folders of two RAW files each under the root: 9 entries, 4 folders.
+void threeShoots(const TempTree& tree) {
+  tree.files({"a/1.CR2", "a/2.CR2", "b/3.CR2", "b/4.CR2", "c/5.CR2", "c/6.CR2"});
+}
+
+// A controlled walk on \p threads threads (the calling thread's walkTree for
+// 0), with \p visit called by one thread at a time.
+WalkOutcome walkControlled(const std::string& root, unsigned threads,
+                           const TreeEntryVisitor& visit, const WalkControl& control) {
+  if (threads == 0)
+    return walkTree(root, visit, control);
+  std::mutex visiting;
+  const std::vector<TreeEntryVisitor> visitors(
+      threads, [&](std::string_view folderPath, std::string_view name) {
+        const std::lock_guard lock(visiting);
+        visit(folderPath, name);
+      });
+  return walkTreeInParallel(root, visitors, control);
+}
+
+class WalkControlTest : public testing::TestWithParam<unsigned> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, WalkControlTest, testing::Values(0u, 16u),
+                         [](const auto& instance) {
+                           return "threads" + std::to_string(instance.param);
+                         });
+
+TEST_P(WalkControlTest, WithoutAStopTheWalkFinishesAndReportsTheWholeTree) {
+  TempTree tree;
+  threeShoots(tree);
+  std::vector<std::string> paths;
+  std::vector<WalkProgress> reports;
+  const std::stop_source neverStopped;
+  const WalkOutcome outcome = walkControlled(
+      tree.root(), GetParam(),
+      [&](std::string_view folderPath, std::string_view name) {
+        paths.push_back(std::string(folderPath) + std::string(name));
+      },
+      WalkControl{neverStopped.get_token(),
+                  [&](const WalkProgress& progress) { reports.push_back(progress); }});
+  EXPECT_EQ(outcome, WalkOutcome::Finished);
+  EXPECT_THAT(paths, testing::UnorderedElementsAreArray(walked(tree.root())));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), (WalkProgress{.folders = 4, .entries = 9}));
+  EXPECT_TRUE(std::ranges::is_sorted(reports, {}, &WalkProgress::entries));
+  EXPECT_TRUE(std::ranges::is_sorted(reports, {}, &WalkProgress::folders));
+}
+
+TEST_P(WalkControlTest, AStopEndsTheWalkBeforeTheNextFolder) {
+  TempTree tree;
+  threeShoots(tree);
+  std::stop_source stop;
+  std::vector<std::string> names;
+  bool reportedAfterStop = false;
+  const WalkOutcome outcome = walkControlled(
+      tree.root(), GetParam(),
+      [&](std::string_view, std::string_view name) {
+        names.emplace_back(name);
+        stop.request_stop();
+      },
+      WalkControl{stop.get_token(), [&](const WalkProgress&) { reportedAfterStop = true; }});
+  EXPECT_EQ(outcome, WalkOutcome::Stopped);
+  // The root's entries came in one read; no folder below it was read.
+  EXPECT_THAT(names, UnorderedElementsAre("a", "b", "c"));
+  EXPECT_FALSE(reportedAfterStop) << "a stopped walk does not report its partial figures as final";
+}
+
+TEST_P(WalkControlTest, AStopRequestedBeforehandReadsNothing) {
+  TempTree tree;
+  threeShoots(tree);
+  std::stop_source stop;
+  stop.request_stop();
+  int visited = 0;
+  EXPECT_EQ(walkControlled(
+                tree.root(), GetParam(), [&](std::string_view, std::string_view) { ++visited; },
+                WalkControl{stop.get_token(), {}}),
+            WalkOutcome::Stopped);
+  EXPECT_EQ(visited, 0);
+}
+
+// Every folder read waits, as on a network share: the caller hears of the walk
+// while it goes on, but no more often than the interval allows.
+TEST_P(WalkControlTest, ReportsWhileASlowWalkGoesOnAtABoundedRate) {
+  TempTree tree;
+  for (int i = 0; i < 12; ++i)
+    tree.file("shoot" + std::to_string(i) + "/IMG.CR2");
+  ScopedSystemCalls calls;
+  calls->readDirectory = [](int fd, void* buffer, std::size_t size) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ::getdents64(fd, buffer, size);
+  };
+  std::vector<WalkProgress> reports;
+  const auto started = std::chrono::steady_clock::now();
+  const WalkOutcome outcome = walkControlled(
+      tree.root(), GetParam(), [](std::string_view, std::string_view) {},
+      WalkControl{{}, [&](const WalkProgress& progress) { reports.push_back(progress); }});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(outcome, WalkOutcome::Finished);
+  ASSERT_GE(reports.size(), 2U) << "some report comes before the end";
+  EXPECT_LT(reports.front().folders, 13U);
+  EXPECT_EQ(reports.back(), (WalkProgress{.folders = 13, .entries = 24}));
+  // One at the start, one at most per interval, one at the end.
+  EXPECT_LE(reports.size(), static_cast<std::size_t>(took / kProgressInterval) + 2);
+}
 
 } // namespace
 } // namespace quillmere

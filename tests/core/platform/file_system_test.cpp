@@ -33,10 +33,11 @@ TEST(FileSystemTest, ReadsWholeFilesAndReportsTheSystemsError) {
   EXPECT_EQ(readFile(folder.url("empty.xmp")), "");
 
   EXPECT_EQ(readFile(folder.url("missing.xmp")).error(),
-            (FileError{"POSIX", ENOENT, "No such file or directory"}));
+            (Error(std::make_error_code(std::errc::no_such_file_or_directory),
+                   "No such file or directory")));
   fs::create_directory(folder.path() / "folder.xmp");
   EXPECT_EQ(readFile(folder.url("folder.xmp")).error(),
-            (FileError{"POSIX", EISDIR, "Is a directory"}));
+            (Error(std::make_error_code(std::errc::is_a_directory), "Is a directory")));
 }
 
 TEST(FileSystemTest, ExistenceFollowsLinksAndCountsFolders) {
@@ -92,7 +93,7 @@ TEST(FileSystemTest, CreateNeverReplacesAnything) {
   for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
-              (FileError{"POSIX", EEXIST, "File exists"}));
+              (Error(std::make_error_code(std::errc::file_exists), "File exists")));
   }
   EXPECT_EQ(folder.read("file.xmp"), "keep");
   EXPECT_FALSE(fs::exists(folder.path() / "nowhere.xmp"));
@@ -113,7 +114,8 @@ TEST(FileSystemTest, CreateFallsBackToLinkWhereNoReplaceRenameIsMissing) {
 
   ASSERT_TRUE(createFileExclusively(folder.url("new.xmp"), "fresh"));
   EXPECT_EQ(folder.read("new.xmp"), "fresh");
-  EXPECT_EQ(createFileExclusively(folder.url("taken.xmp"), "new").error().code, EEXIST);
+  EXPECT_EQ(createFileExclusively(folder.url("taken.xmp"), "new").error().code,
+            std::errc::file_exists);
   EXPECT_EQ(folder.read("taken.xmp"), "keep");
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new.xmp", "taken.xmp"}));
 }
@@ -177,7 +179,7 @@ TEST_P(FileSystemFaultTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
     ScopedSystemCalls calls;
     GetParam().inject(systemCalls());
     EXPECT_EQ(replaceFileAtomically(folder.url("A.xmp"), "new").error(),
-              (FileError{"POSIX", kInjected, "Input/output error"}));
+              (Error(std::make_error_code(std::errc::io_error), "Input/output error")));
   }
   EXPECT_EQ(folder.read("A.xmp"), "old");
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
@@ -188,7 +190,7 @@ TEST_P(FileSystemFaultTest, FailedCreateLeavesNothing) {
   {
     ScopedSystemCalls calls;
     GetParam().inject(systemCalls());
-    EXPECT_EQ(createFileExclusively(folder.url("A.xmp"), "new").error().code, kInjected);
+    EXPECT_EQ(createFileExclusively(folder.url("A.xmp"), "new").error().code, std::errc::io_error);
   }
   EXPECT_TRUE(folder.names().empty());
 }
@@ -215,8 +217,8 @@ TEST(FileSystemTest, ReadOnlyFolderRefusesBothWritesAsUnprivilegedUser) {
       ::_exit(3);
     const auto replaced = replaceFileAtomically(folder.url("ro/A.xmp"), "new");
     const auto created = createFileExclusively(folder.url("ro/B.xmp"), "new");
-    const bool refused =
-        !replaced && replaced.error().code == EACCES && !created && created.error().code == EACCES;
+    const bool refused = !replaced && replaced.error().code == std::errc::permission_denied &&
+                         !created && created.error().code == std::errc::permission_denied;
     ::_exit(refused ? 0 : 1);
   }
   int status = 0;
@@ -242,6 +244,58 @@ TEST(StagedFileTest, RecognisesOnlyItsOwnTemporaries) {
     EXPECT_FALSE(isStagedFileName(name)) << name;
 }
 
+struct LongNameCase {
+  const char* label;
+  std::string name;
+  /// How much of the name the temporary carries.
+  std::size_t kept;
+};
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
+class StagedFileNameTest : public testing::TestWithParam<LongNameCase> {};
+
+// A name may use the whole 255-byte limit; the temporary beside it, 22 bytes
+// longer than the name, must still be a legal name and one of ours.
+TEST_P(StagedFileNameTest, TemporaryOfALongNameStaysWithinTheNameLimit) {
+  const LongNameCase& c = GetParam();
+  TempFolder folder;
+  folder.write(c.name, "old");
+  for (const auto placement : {StagedFile::Placement::Replace, StagedFile::Placement::CreateOnly}) {
+    auto staged =
+        StagedFile::write(folder.url(c.name), "new", placement, StagedFile::Durability::Flushed);
+    ASSERT_TRUE(staged) << staged.error().message;
+    const std::string temporary(staged->temporary().lastPathComponent());
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_TRUE(temporary.starts_with("." + c.name.substr(0, c.kept) + ".quillmere-")) << temporary;
+    EXPECT_TRUE(isStagedFileName(temporary));
+    if (placement == StagedFile::Placement::CreateOnly) {
+      EXPECT_TRUE(staged->moveIntoPlace().error().code == std::errc::file_exists);
+      continue;
+    }
+    ASSERT_TRUE(staged->moveIntoPlace());
+    EXPECT_EQ(folder.read(c.name), "new");
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{c.name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StagedFileNameTest,
+    testing::Values(LongNameCase{"LongestKeptWhole", std::string(233, 'A'), 233},
+                    LongNameCase{"OneByteMore", std::string(234, 'A'), 233},
+                    LongNameCase{"LongestSidecar", std::string(246, 'A') + ".xmp", 233},
+                    LongNameCase{"NameLimit", std::string(255, 'A'), 233},
+                    // É takes two bytes; the cut never splits one.
+                    LongNameCase{"CutBeforeACharacter", repeated("\xC3\x89", 127) + "A", 232},
+                    LongNameCase{"CutAfterACharacter", "A" + repeated("\xC3\x89", 127), 233}),
+    [](const auto& test) { return std::string(test.param.label); });
+
+// Where a live run claims the folder, only what is old and of our pattern goes.
 TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   TempFolder folder;
   const char* old = ".A.xmp.quillmere-AAAAAA.tmp";
@@ -254,7 +308,8 @@ TEST(StagedFileTest, RemovesOnlyOldLeftoversOfItsOwnPattern) {
   for (const char* name : {old, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"})
     fs::last_write_time(folder.path() / name, longAgo);
 
-  removeStagedFilesOlderThan(folder.url(), std::chrono::hours(1));
+  const FolderClaim liveRun(folder.url());
+  removeAbandonedStagedFiles(folder.url(), std::chrono::hours(1));
   EXPECT_EQ(folder.names(),
             (std::set<std::string>{fresh, foreign, "A.xmp", ".D.xmp.quillmere-DDDDDD.tmp"}));
 }

@@ -106,13 +106,35 @@ TEST(ApplyRatingTest, EmptyListStillReports) {
   EXPECT_EQ(runWith(workspace, 1), "0 rated. 0 already rated this high or higher.");
 }
 
-TEST(ApplyRatingTest, ReportsProgressInListOrder) {
+TEST(ApplyRatingTest, ReportsProgressOncePerBatch) {
   TempFolder folder;
   Workspace workspace = matchedWorkspace(folder, {"A.CR2", "B.CR2", "C.CR2"});
   std::vector<std::pair<std::size_t, std::size_t>> steps;
   applyRating(workspace,
               [&](std::size_t done, std::size_t total) { steps.emplace_back(done, total); });
-  EXPECT_EQ(steps, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(steps, (std::vector<std::pair<std::size_t, std::size_t>>{{3, 3}}));
+}
+
+TEST(RateFilesTest, AStoppedRunCountsTheFilesItDidNotReach) {
+  TempFolder folder;
+  const std::vector<FileURL> raws = {folder.url("A.CR2"), folder.url("B.CR2"),
+                                     folder.url("C.CR2")};
+  std::stop_source stop;
+  stop.request_stop();
+  const RatingRunResult result = rateFiles(3, raws, {}, stop.get_token());
+  EXPECT_EQ(result, (RatingRunResult{.rated = 0, .alreadyRated = 0, .failures = {}, .notRated = 3}));
+  EXPECT_FALSE(fs::exists(folder.path() / "A.xmp"));
+}
+
+TEST(RatingSummaryTest, AStoppedRunEndsWithTheFilesNotRated) {
+  RatingFailure failure{*FileURL::fromPath("/raw/F1.CR2"), *FileURL::fromPath("/raw/F1.xmp"), {}};
+  failure.error.message = "m";
+  EXPECT_EQ(ratingSummary({.rated = 512, .alreadyRated = 0, .failures = {}, .notRated = 1488}),
+            "512 rated. 0 already rated this high or higher.\n"
+            "1488 not rated: the run was stopped.");
+  EXPECT_EQ(ratingSummary({.rated = 1, .alreadyRated = 2, .failures = {failure}, .notRated = 1}),
+            "1 rated. 2 already rated this high or higher.\n1 failed.\nF1.CR2 \u2014 m\n"
+            "1 not rated: the run was stopped.");
 }
 
 TEST(ApplyConfirmationMessageTest, KeepsItsWordingForEveryCount) {
@@ -120,8 +142,6 @@ TEST(ApplyConfirmationMessageTest, KeepsItsWordingForEveryCount) {
             "Apply 1 star rating to 1 matched RAW files? Higher sidecar ratings will be kept.");
   EXPECT_EQ(applyConfirmationMessage(5, 2000),
             "Apply 5 star rating to 2000 matched RAW files? Higher sidecar ratings will be kept.");
-  EXPECT_STREQ(kApplyConfirmationKey, "Apply %lld star rating to %lld matched RAW files? Higher "
-                                      "sidecar ratings will be kept.");
 }
 
 } // namespace

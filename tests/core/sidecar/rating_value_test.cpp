@@ -1,7 +1,9 @@
 #include "core/sidecar/rating_value.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace quillmere {
 namespace {
@@ -53,6 +55,52 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"1e", kNone}, ValueCase{"infinit", kNone}, ValueCase{"--1", kNone},
                     ValueCase{"3\u200B", kNone}, ValueCase{"\u00B3", kNone}, ValueCase{"٣", kNone},
                     ValueCase{"1 2", kNone}));
+
+// The white space trimmed at either end, as listed before ICU's White_Space
+// property took the list's place: every code point is tried at both ends.
+TEST(RatingValueTest, TrimsExactlyTheWhiteSpaceCodePoints) {
+  const auto isListed = [](char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+  };
+  const auto utf8 = [](char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+  };
+  int trimmed = 0;
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      continue;
+    }
+    const std::string space = utf8(c);
+    if (!isListed(c)) {
+      // On both sides, so that no character can pass for part of the number.
+      EXPECT_NE(readRatingValue(space + "3" + space), 3.0)
+          << std::hex << static_cast<std::uint32_t>(c);
+      continue;
+    }
+    ++trimmed;
+    EXPECT_EQ(readRatingValue(space + "3"), 3.0) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(readRatingValue("3" + space), 3.0) << std::hex << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_EQ(trimmed, 25);
+}
 
 } // namespace
 } // namespace quillmere

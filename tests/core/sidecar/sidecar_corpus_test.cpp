@@ -1,6 +1,8 @@
-#include "core/xml/xml_well_formed.h"
 #include "core/sidecar/sidecar_update.h"
+#include "core/xml/xml_error.h"
+#include "core/xml/xml_well_formed.h"
 #include "xmp_test_support.h"
+#include "support/ci.h"
 
 #include <algorithm>
 #include <array>
@@ -239,7 +241,7 @@ std::string comparableText(std::string_view doc) {
 
 TEST(SidecarCorpusTest, EveryWellFormedSidecarChangesOnlyItsRating) {
   if (!fs::is_directory(corpusDirectory())) {
-    GTEST_SKIP() << "no sidecar corpus at " << corpusDirectory();
+    QUILLMERE_SKIP_UNLESS_CI("no sidecar corpus at " << corpusDirectory());
   }
   int roundTripped = 0;
   int keptHigher = 0;
@@ -251,7 +253,7 @@ TEST(SidecarCorpusTest, EveryWellFormedSidecarChangesOnlyItsRating) {
       const auto result = updateSidecarDocument(original, rating);
       if (kMalformed.contains(file.filename().string())) {
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().domain, "XML");
+        EXPECT_EQ(result.error().code.category(), xmlCategory());
         EXPECT_TRUE(result.error().message.starts_with("line ")) << result.error().message;
         continue;
       }
@@ -322,10 +324,10 @@ ProcessOutput run(const std::string& command) {
 // every other XMP property exactly as before.
 TEST(SidecarCorpusTest, ExiftoolReadsTheNewRatingAndTheRestUnchanged) {
   if (!fs::is_directory(corpusDirectory())) {
-    GTEST_SKIP() << "no sidecar corpus at " << corpusDirectory();
+    QUILLMERE_SKIP_UNLESS_CI("no sidecar corpus at " << corpusDirectory());
   }
   if (run("exiftool -ver 2>/dev/null").status != 0) {
-    GTEST_SKIP() << "exiftool is not installed";
+    QUILLMERE_SKIP_UNLESS_CI("exiftool is not installed");
   }
   std::string pattern = (fs::temp_directory_path() / "quillmere-exiftool-XXXXXX").string();
   const fs::path folder = mkdtemp(pattern.data());

@@ -1,4 +1,5 @@
 #include "core/sidecar/sidecar_update.h"
+#include "core/xml/xml_error.h"
 #include "xmp_test_support.h"
 
 #include <array>
@@ -14,7 +15,8 @@ namespace {
 
 const std::string kXmp = "http://ns.adobe.com/xap/1.0/";
 const std::string kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-const SidecarError kDocumentType{"Quillmere", 1, "This XMP document cannot be safely updated."};
+const SidecarError kDocumentType(SidecarErrc::cannotUpdateSafely,
+                                 "This XMP document cannot be safely updated.");
 
 std::string packet(const std::string& body) {
   return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"" + kRdf + "\">\n" + body +
@@ -89,7 +91,7 @@ TEST_P(ExternalEntityTest, IsNeverOpened) {
   if (GetParam().refusedAsDocumentType) {
     EXPECT_EQ(result.error(), kDocumentType);
   } else {
-    EXPECT_EQ(result.error().domain, "XML") << result.error().message;
+    EXPECT_EQ(result.error().code.category(), xmlCategory()) << result.error().message;
   }
   EXPECT_FALSE(watch.wasOpened());
   // The watch itself sees an open, so its silence above means something.
@@ -147,8 +149,8 @@ TEST(SidecarUpdateHostileTest, EntityExpansionIsCutShort) {
   for (const std::string& document : {laughs, quadratic}) {
     const auto result = updateSidecarDocument(document, 3);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().domain, "XML");
-    EXPECT_EQ(result.error().code, XML_ERROR_AMPLIFICATION_LIMIT_BREACH) << result.error().message;
+    EXPECT_EQ(result.error().code, xmlErrorCode(XML_ERROR_AMPLIFICATION_LIMIT_BREACH))
+        << result.error().message;
   }
 }
 
@@ -163,7 +165,7 @@ TEST(SidecarUpdateHostileTest, DeepNestingHasNoDescription) {
   }
   const auto result = updateSidecarDocument(document, 3);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().code, 2) << result.error().message;
+  EXPECT_EQ(result.error().code, SidecarErrc::noDescription) << result.error().message;
 }
 
 TEST(SidecarUpdateHostileTest, FiftyMegabyteDocumentIsUpdated) {

@@ -1,5 +1,6 @@
-#include "core/sidecar/corrupt_file_error.h"
+#include "core/platform/file_error.h"
 #include "core/sidecar/sidecar_update.h"
+#include "core/xml/xml_error.h"
 #include "xmp_test_support.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,17 @@ std::string xmpDescription(const std::string& rest) {
   return "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"" + kXmp + "\"" + rest;
 }
 
-const SidecarError kDocumentType{"Quillmere", 1, "This XMP document cannot be safely updated."};
-const SidecarError kNoDescription{"Quillmere", 2, "Existing XMP could not be safely updated."};
-const SidecarError kBadRating{"Quillmere", 3, "Choose a rating from 1 to 5."};
-const SidecarError kAnyXmlError{"XML", 0, ""};
-SidecarError xmlError(std::int64_t code) {
-  return {"XML", code, ""};
+const SidecarError kDocumentType(SidecarErrc::cannotUpdateSafely,
+                                 "This XMP document cannot be safely updated.");
+const SidecarError kNoDescription(SidecarErrc::noDescription,
+                                  "Existing XMP could not be safely updated.");
+const SidecarError kBadRating(SidecarErrc::invalidRating, "Choose a rating from 1 to 5.");
+const SidecarError kCorruptFile(FileErrc::corruptFile,
+                                "The file could not be read because its content is not in the "
+                                "expected format.");
+const SidecarError kAnyXmlError(xmlErrorCode(0), "");
+SidecarError xmlError(int code) {
+  return SidecarError(xmlErrorCode(code), "");
 }
 
 struct UpdateCase {
@@ -79,10 +85,10 @@ void expectOutcome(const UpdateCase& c, const std::string& document, const std::
   const auto result = updateSidecarDocument(document, c.rating);
   if (c.error) {
     ASSERT_FALSE(result.has_value()) << "written:\n" << result->value_or("(nothing)");
-    EXPECT_EQ(result.error().domain, c.error->domain) << result.error().message;
-    if (c.error->domain != "XML") {
+    EXPECT_EQ(result.error().code.category(), c.error->code.category()) << result.error().message;
+    if (c.error->code.category() != xmlCategory()) {
       EXPECT_EQ(result.error(), *c.error);
-    } else if (c.error->code != 0) {
+    } else if (c.error->code.value() != 0) {
       EXPECT_EQ(result.error().code, c.error->code) << result.error().message;
     }
     return;
@@ -132,14 +138,12 @@ std::vector<UpdateCase> updateCases() {
       {"CharacterReferenceReadAndReplaced",
        packet(xmpDescription(" xmp:Rating=\"&#50;\" xmp:Label=\"&amp;&#xA;\"/>")), 3,
        packet(xmpDescription(" xmp:Rating=\"3\" xmp:Label=\"&amp;&#xA;\"/>"))},
-      {"EmptyValueIsCorrupt", packet(xmpDescription(" xmp:Rating=\"\"/>")), 3, "",
-       corruptFileError()},
-      {"WordIsCorrupt", packet(xmpDescription(" xmp:Rating=\"three\"/>")), 3, "",
-       corruptFileError()},
+      {"EmptyValueIsCorrupt", packet(xmpDescription(" xmp:Rating=\"\"/>")), 3, "", kCorruptFile},
+      {"WordIsCorrupt", packet(xmpDescription(" xmp:Rating=\"three\"/>")), 3, "", kCorruptFile},
       {"CorruptBesideHigherValue",
        packet(xmpDescription("><xmp:Rating>5</xmp:Rating></rdf:Description>\n" +
                              xmpDescription(" xmp:Rating=\"4 stars\"/>"))),
-       3, "", corruptFileError()},
+       3, "", kCorruptFile},
       {"OneOfTwoHigher",
        packet(xmpDescription(" xmp:Rating=\"2\"/>\n" + xmpDescription(" xmp:Rating=\"4\"/>"))), 3,
        ""},
@@ -169,7 +173,7 @@ std::vector<UpdateCase> updateCases() {
       {"ElementTextJoinedAcrossCdata",
        packet(xmpDescription("><xmp:Rating>1<![CDATA[2]]></xmp:Rating></rdf:Description>")), 3, ""},
       {"EmptyElementIsCorrupt", packet(xmpDescription("><xmp:Rating/></rdf:Description>")), 3, "",
-       corruptFileError()},
+       kCorruptFile},
       {"NestedRatingElementsReplacedFromOutside",
        packet(xmpDescription("><xmp:Rating> <xmp:Rating xmp:Rating='0'>1</xmp:Rating> "
                              "</xmp:Rating></rdf:Description>")),

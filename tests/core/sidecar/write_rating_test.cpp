@@ -1,3 +1,4 @@
+#include "core/platform/file_error.h"
 #include "core/sidecar/new_sidecar_document.h"
 #include "core/sidecar/write_rating.h"
 #include "support/scoped_system_calls.h"
@@ -17,7 +18,32 @@ using testing_support::ScopedSystemCalls;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
-const SidecarError kRatingError{"Quillmere", 3, "Choose a rating from 1 to 5."};
+const SidecarError kRatingError(SidecarErrc::invalidRating, "Choose a rating from 1 to 5.");
+
+// The codes and texts that people and scripts see; each category keeps the
+// name of the domain it stands for.
+TEST(SidecarErrorTest, OwnErrorsKeepTheirDomainCodeAndText) {
+  struct Case {
+    std::error_code code;
+    const char* domain;
+    int value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {SidecarErrc::cannotUpdateSafely, "Quillmere", 1,
+       "This XMP document cannot be safely updated."},
+      {SidecarErrc::noDescription, "Quillmere", 2, "Existing XMP could not be safely updated."},
+      {SidecarErrc::invalidRating, "Quillmere", 3, "Choose a rating from 1 to 5."},
+      {FileErrc::corruptFile, "File", 259,
+       "The file could not be read because its content is not in the expected format."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(c.code.category().name(), c.domain);
+    EXPECT_EQ(c.code.value(), c.value);
+    EXPECT_EQ(SidecarError(c.code).message, c.message);
+  }
+  EXPECT_EQ(corruptFileError().code, FileErrc::corruptFile);
+}
 
 std::string golden() {
   std::ifstream in(fs::path(QUILLMERE_TEST_DATA_DIR) / "sidecar/new-sidecar-rating-4.xmp",
@@ -93,7 +119,7 @@ TEST(WriteRatingTest, FolderAtSidecarPathFailsWithTheReadError) {
   TempFolder folder;
   fs::create_directory(folder.path() / "A.xmp");
   EXPECT_EQ(writeRating(3, folder.url("A.CR2")).error(),
-            (SidecarError{"POSIX", EISDIR, "Is a directory"}));
+            (SidecarError(std::make_error_code(std::errc::is_a_directory), "Is a directory")));
   EXPECT_TRUE(fs::is_directory(folder.path() / "A.xmp"));
   EXPECT_TRUE(fs::is_empty(folder.path() / "A.xmp"));
 }
@@ -115,7 +141,7 @@ TEST(WriteRatingTest, LinkedSidecarUpdatesItsFileAndStaysALink) {
 TEST(WriteRatingTest, DanglingLinkAtSidecarPathIsNeverWrittenOver) {
   TempFolder folder;
   fs::create_symlink("elsewhere.xmp", folder.path() / "A.xmp");
-  EXPECT_EQ(writeRating(4, folder.url("A.CR2")).error().code, EEXIST);
+  EXPECT_EQ(writeRating(4, folder.url("A.CR2")).error().code, std::errc::file_exists);
   EXPECT_TRUE(fs::is_symlink(folder.path() / "A.xmp"));
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
 }
@@ -125,7 +151,8 @@ TEST(WriteRatingTest, RefusedDocumentStaysAsItWas) {
   const std::string document = "<!DOCTYPE x>" + newSidecarDocument(1);
   folder.write("A.xmp", document);
   EXPECT_EQ(writeRating(5, folder.url("A.CR2")).error(),
-            (SidecarError{"Quillmere", 1, "This XMP document cannot be safely updated."}));
+            (SidecarError(SidecarErrc::cannotUpdateSafely,
+                          "This XMP document cannot be safely updated.")));
   EXPECT_EQ(folder.read("A.xmp"), document);
 }
 
@@ -137,7 +164,8 @@ TEST(WriteRatingTest, FailedWritesLeaveOldSidecarsAndNoTemporary) {
     errno = ENOSPC;
     return -1;
   };
-  const SidecarError full{"POSIX", ENOSPC, "No space left on device"};
+  const SidecarError full(std::make_error_code(std::errc::no_space_on_device),
+                          "No space left on device");
   EXPECT_EQ(writeRating(5, folder.url("old.CR2")).error(), full);
   EXPECT_EQ(writeRating(5, folder.url("new.CR2")).error(), full);
   EXPECT_EQ(folder.read("old.xmp"), newSidecarDocument(1));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sys/resource.h>
 
 namespace quillmere {
@@ -90,15 +91,17 @@ std::map<std::string, std::string> snapshot(const TempFolder& folder) {
 }
 
 std::vector<RatingResult> batched(std::int64_t rating, const std::vector<FileURL>& files,
-                                  std::size_t batchSize = kRatingBatchSize) {
+                                  std::size_t batchSize = kRatingBatchSize,
+                                  const RatingRunControl& control = {}) {
   std::vector<RatingResult> results;
-  writeRatings(
+  const std::size_t handled = writeRatings(
       rating, files,
       [&](std::size_t index, const RatingResult& result) {
         EXPECT_EQ(index, results.size());
         results.push_back(result);
       },
-      batchSize);
+      batchSize, control);
+  EXPECT_EQ(handled, results.size());
   return results;
 }
 
@@ -125,13 +128,22 @@ class WriteRatingsTest : public testing::TestWithParam<std::size_t> {};
 TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   TempFolder sequential;
   TempFolder batch;
+  TempFolder controlled;
   populate(sequential);
   populate(batch);
+  populate(controlled);
+  // A stop that is never requested and progress reports change nothing.
+  const std::stop_source neverStopped;
+  const RatingRunControl control{.stop = neverStopped.get_token(),
+                                 .onBatchCommitted = [](std::size_t) {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
     EXPECT_EQ(rerooted(batch, batched(rating, rawFiles(batch), GetParam())), expected);
     EXPECT_EQ(snapshot(batch), snapshot(sequential));
+    EXPECT_EQ(rerooted(controlled, batched(rating, rawFiles(controlled), GetParam(), control)),
+              expected);
+    EXPECT_EQ(snapshot(controlled), snapshot(sequential));
   }
 }
 
@@ -216,11 +228,14 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
       results = batched(3, rawFiles(folder));
     }
     EXPECT_EQ(snapshot(folder), before);
-    const auto written = std::ranges::count_if(
-        results, [](const RatingResult& r) { return !r && r.error().error.code == EIO; });
-    // Everything that would have been written failed with the injected error,
-    // except the second name of each shared sidecar, which then found none.
-    EXPECT_GE(written, 8);
+    const auto failedWithInjectedError =
+        std::ranges::count_if(results, [](const RatingResult& r) {
+          return !r && r.error().error.code == std::errc::io_error;
+        });
+    // Everything that would have been written failed with the injected error:
+    // all 27 but doctype (refused), folder and gone (no file to write); high
+    // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
+    EXPECT_EQ(failedWithInjectedError, 24);
     EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
   }
 }
@@ -256,6 +271,42 @@ TEST(WriteRatingsTest, RemovesFreshLeftoversOfAKilledRunButNotItsOwnTemporaries)
   EXPECT_EQ(folder.names("raws"), sidecars);
 }
 
+// A sidecar name may use nearly the whole 255-byte limit (a 250-byte RAW name
+// gives sidecar names of 250 and 254 bytes); the temporary beside it must still fit, for
+// a new sidecar and for an update, in ASCII and in two-byte characters.
+TEST(WriteRatingsTest, RatesRawFilesWithTheLongestNames) {
+  std::string accented;
+  for (int i = 0; i < 123; ++i)
+    accented += "\xC3\x89";
+  const std::vector<std::string> bases = {std::string(246, 'N'), std::string(246, 'E'), accented,
+                                          "e" + accented.substr(2) + "e"};
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batched" : "one call after another");
+    TempFolder folder;
+    std::vector<FileURL> raws;
+    for (const auto& base : bases) {
+      ASSERT_EQ((base + ".CR2").size(), 250u);
+      folder.write(base + ".CR2", "raw");
+      raws.push_back(folder.url(base + ".CR2"));
+    }
+    folder.write(bases[1] + ".xmp", newSidecarDocument(1));
+    folder.write(bases[3] + ".xmp", newSidecarDocument(1));
+    // The other sidecar's name, NAME.EXT.xmp, has 254 bytes.
+    folder.write(bases[1] + ".CR2.xmp", newSidecarDocument(1));
+
+    const auto results = batch ? batched(4, raws) : oneByOne(4, raws);
+    EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
+    std::set<std::string> expected;
+    for (const auto& base : bases) {
+      EXPECT_EQ(folder.read(base + ".xmp"), newSidecarDocument(4));
+      expected.insert({base + ".CR2", base + ".xmp"});
+    }
+    EXPECT_EQ(folder.read(bases[1] + ".CR2.xmp"), newSidecarDocument(4));
+    expected.insert(bases[1] + ".CR2.xmp");
+    EXPECT_EQ(folder.names(), expected);
+  }
+}
+
 // Each folder written to in a batch holds a descriptor until the batch is
 // committed; a batch spread over many folders must not starve the temporaries.
 TEST(WriteRatingsTest, ABatchOverManyFoldersStaysWithinFewDescriptors) {
@@ -274,6 +325,66 @@ TEST(WriteRatingsTest, ABatchOverManyFoldersStaysWithinFewDescriptors) {
   const auto results = batched(2, raws);
   ::setrlimit(RLIMIT_NOFILE, &original);
   EXPECT_EQ(results, std::vector<RatingResult>(raws.size(), true));
+}
+
+TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
+  TempFolder folder;
+  populate(folder);
+  std::vector<std::size_t> reports;
+  std::size_t resultsOut = 0;
+  writeRatings(
+      3, rawFiles(folder), [&](std::size_t, const RatingResult&) { ++resultsOut; }, 5,
+      RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
+                         EXPECT_EQ(done, resultsOut);
+                         reports.push_back(done);
+                       }});
+  ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
+  EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
+      << "each report counts more files than the one before";
+  EXPECT_EQ(reports.back(), kRaws.size());
+}
+
+// A stop requested while the first batch is committed: that batch is
+// finished exactly as a run of its files alone would leave it, and nothing
+// after it is touched.
+TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfterIt) {
+  TempFolder sequential;
+  TempFolder stopped;
+  populate(sequential);
+  populate(stopped);
+  const auto files = rawFiles(stopped);
+  std::stop_source stop;
+  std::vector<RatingResult> results;
+  const std::size_t handled = writeRatings(
+      3, files,
+      [&](std::size_t, const RatingResult& result) {
+        results.push_back(result);
+        stop.request_stop();
+      },
+      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}});
+  ASSERT_EQ(handled, results.size());
+  ASSERT_GT(handled, 0U);
+  ASSERT_LT(handled, files.size());
+  auto firstBatch = rawFiles(sequential);
+  firstBatch.erase(firstBatch.begin() + static_cast<std::ptrdiff_t>(handled), firstBatch.end());
+  EXPECT_EQ(rerooted(stopped, results), rerooted(sequential, oneByOne(3, firstBatch)));
+  EXPECT_EQ(snapshot(stopped), snapshot(sequential));
+}
+
+TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
+  TempFolder folder;
+  populate(folder);
+  const auto before = snapshot(folder);
+  std::stop_source stop;
+  stop.request_stop();
+  std::vector<std::size_t> reports;
+  EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
+                    RatingRunControl{.stop = stop.get_token(),
+                                     .onBatchCommitted =
+                                         [&](std::size_t done) { reports.push_back(done); }}),
+            std::vector<RatingResult>{});
+  EXPECT_EQ(snapshot(folder), before);
+  EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

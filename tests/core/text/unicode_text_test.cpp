@@ -29,6 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "E",
                     "stra\xC3\x9F"
                     "e"},
+        // Letter by letter: no word context, so Σ is σ wherever it stands.
+        KeyFormCase{"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
+        KeyFormCase{"\xCE\x9F\xCE\xA3.EDIT", "\xCE\xBF\xCF\x83.edit"},
+        KeyFormCase{"\xCE\xA3\xCE\xA3 \xCE\xA3", "\xCF\x83\xCF\x83 \xCF\x83"},
         // Root locale: plain I stays i whatever the user's locale.
         KeyFormCase{"ISTANBUL", "istanbul"},
         // Bytes that are not UTF-8 stay in place; the text around them is still mapped.
@@ -71,8 +75,7 @@ struct OrderCase {
 class NameOrderTest : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(NameOrderTest, FirstPrecedesSecond) {
-  EXPECT_TRUE(precedesInNameOrder(GetParam().first, GetParam().second));
-  EXPECT_FALSE(precedesInNameOrder(GetParam().second, GetParam().first));
+  EXPECT_LT(nameOrderKey(GetParam().first), nameOrderKey(GetParam().second));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"z.jpg", "\xFF.jpg"}, OrderCase{"\xFE.jpg", "\xFF.jpg"}));
 
 TEST(UnicodeTextTest, CanonicallyEquivalentNamesAreEqualInNameOrder) {
-  EXPECT_FALSE(precedesInNameOrder("e\xCC\x81.jpg", "\xC3\xA9.jpg"));
-  EXPECT_FALSE(precedesInNameOrder("\xC3\xA9.jpg", "e\xCC\x81.jpg"));
+  EXPECT_EQ(nameOrderKey("e\xCC\x81.jpg"), nameOrderKey("\xC3\xA9.jpg"));
   EXPECT_EQ(nameOrderKey("e\xCC\x81.jpg"), "\xC3\xA9.jpg");
 }
 

@@ -1,4 +1,5 @@
 #include "core/workspace/workspace.h"
+#include "core/matching/match_selects.h"
 #include "support/temp_tree.h"
 
 #include <gmock/gmock.h>
@@ -68,6 +69,14 @@ TEST_F(WorkspaceTest, StoresTheMatchResult) {
   EXPECT_THAT(workspace.matchedRAWs, ElementsAre(tree.url("raw/IMG_1.CR2")));
 }
 
+TEST_F(WorkspaceTest, AMatchRunElsewhereIsStoredAsRunMatchStoresIt) {
+  Workspace workspace;
+  workspace.chooseSelectsFolder(tree.url("selects"));
+  workspace.chooseRawFolder(tree.url("raw"));
+  workspace.storeMatchResult(matchSelects(tree.url("selects"), tree.url("raw")));
+  EXPECT_EQ(workspace, matched());
+}
+
 TEST_F(WorkspaceTest, ChoosingAFolderAgainClearsOnlyTheResult) {
   for (const bool rawRole : {false, true}) {
     Workspace workspace = matched();
@@ -86,6 +95,22 @@ TEST_F(WorkspaceTest, ChoosingAFolderAgainClearsOnlyTheResult) {
     EXPECT_EQ(workspace.resultMessage, "Rated 1 file.");
     EXPECT_TRUE(workspace.showResultAlert);
   }
+}
+
+TEST_F(WorkspaceTest, MatchingAgainLeavesRatingDialogsAndMessageAlone) {
+  Workspace workspace = matched();
+  workspace.chooseRating(4);
+  workspace.showApplyConfirmation = true;
+  workspace.showResultAlert = true;
+  workspace.resultMessage = "1 rated. 0 already rated this high or higher.";
+  tree.file("raw/2024/IMG_2.NEF");
+  Workspace expected = workspace;
+  expected.matchedCount = 3;
+  expected.notFoundCount = 0;
+  expected.unmatchedFiles.clear();
+  expected.matchedRAWs.push_back(tree.url("raw/2024/IMG_2.NEF"));
+  workspace.runMatch();
+  EXPECT_EQ(workspace, expected);
 }
 
 TEST_F(WorkspaceTest, DeletedSelectsFolderStoresTheEmptyResult) {

@@ -1,6 +1,7 @@
 #include "core/xml/xml_document_index.h"
 #include "core/xml/xml_well_formed.h"
 
+#include <expat.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -95,7 +96,7 @@ TEST_P(XmlDocumentIndexTest, ReportsErrorsWithLineAndColumn) {
   const Form& form = GetParam();
   const auto unbound = XmlDocumentIndex::build(form.encode("<r>\n <p:x/>\n</r>"), {});
   ASSERT_FALSE(unbound.has_value());
-  EXPECT_EQ(unbound.error().code, 27);
+  EXPECT_EQ(unbound.error().code, xmlErrorCode(XML_ERROR_UNBOUND_PREFIX));
   EXPECT_EQ(unbound.error().message, "line 2, column 2: unbound prefix");
   // Without namespace processing the same document is well-formed.
   EXPECT_TRUE(checkWellFormed(form.encode("<r>\n <p:x/>\n</r>")).has_value());

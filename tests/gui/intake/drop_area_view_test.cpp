@@ -26,7 +26,7 @@ struct Fixture {
     QDir(folders.path()).mkpath("Shoot/Selects");
     QDir(folders.path()).mkpath("Shoot/RAW");
     std::ofstream(QFile::encodeName(filePath()).toStdString()) << "jpeg";
-    view->setOnFolderSelected([this](const FileURL& folder) {
+    QObject::connect(view, &DropAreaView::folderSelected, view, [this](const FileURL& folder) {
       chosen << QString::fromStdString(folder.path());
       // The owner stores the folder and hands it back, as the window does.
       view->setFolder(folder);
@@ -73,6 +73,8 @@ private slots:
   void refusedDropsShowTheirSentenceUnderTheUnchangedBox_data();
   void refusedDropsShowTheirSentenceUnderTheUnchangedBox();
   void folderAfterARefusalRemovesTheErrorLine();
+  void dropIsTakenAsACopyWhateverTheSourceProposes_data();
+  void dropIsTakenAsACopyWhateverTheSourceProposes();
   void dragOfURLsHighlightsTheBorderAndFadesBack();
   void dragOverTheHeadingCountsAsOverTheBox();
   void clickAnywhereOpensThePanel_data();
@@ -122,8 +124,14 @@ void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox_data() 
                                << "Drop one folder at a time.";
   QTest::newRow("a file") << "file"
                           << "Please choose a folder, rather than a file or app.";
-  QTest::newRow("a web link") << "web"
-                              << "Please drop a folder from Finder.";
+  // Locations of another scheme, as a file manager hands over a web link or a
+  // network share it shows but has not mounted.
+  QTest::newRow("a web link") << "https://example.com/shoot/"
+                              << "Please drop a folder from your file manager.";
+  QTest::newRow("a windows share") << "smb://nas.local/photos/2024/"
+                                   << "Please drop a folder from your file manager.";
+  QTest::newRow("an ssh location") << "sftp://anna@studio/home/anna/raw/"
+                                   << "Please drop a folder from your file manager.";
   QTest::newRow("a vanished folder") << "vanished"
                                      << "Please choose a folder, rather than a file or app.";
 }
@@ -140,8 +148,8 @@ void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox() {
     urls = {f.folderUrl("Selects"), f.folderUrl("RAW")};
   } else if (what == "file") {
     urls = {QUrl::fromLocalFile(f.filePath())};
-  } else if (what == "web") {
-    urls = {QUrl("https://example.com/shoot/")};
+  } else if (what.contains("://")) {
+    urls = {QUrl(what)};
   } else {
     urls = {f.folderUrl("Gone")};
   }
@@ -164,6 +172,41 @@ void DropAreaViewTest::folderAfterARefusalRemovesTheErrorLine() {
   QVERIFY(f.dropAt(f.boxCentre(), {f.folderUrl("Selects")}));
   QVERIFY(!f.errorLine()->isVisible());
   QCOMPARE(f.chosen.size(), 1);
+}
+
+void DropAreaViewTest::dropIsTakenAsACopyWhateverTheSourceProposes_data() {
+  QTest::addColumn<int>("offered");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("taken");
+  const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QTest::newRow("copy proposed") << all << int(Qt::NoModifier) << true;
+  // Shift asks a file manager for a move; the source proposes it.
+  QTest::newRow("move proposed") << all << int(Qt::ShiftModifier) << true;
+  QTest::newRow("no copy offered")
+      << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::NoModifier) << false;
+}
+
+void DropAreaViewTest::dropIsTakenAsACopyWhateverTheSourceProposes() {
+  QFETCH(int, offered);
+  QFETCH(int, modifiers);
+  QFETCH(bool, taken);
+  Fixture f;
+  const auto data = urlData({f.folderUrl("Selects")});
+  const QPoint at = f.boxCentre();
+  const auto actions = Qt::DropActions(offered);
+  const auto keys = Qt::KeyboardModifiers(modifiers);
+  QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, keys);
+  QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, keys);
+  QDropEvent drop(at, actions, data.get(), Qt::LeftButton, keys);
+  for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
+    if (keys == Qt::ShiftModifier)
+      QCOMPARE(event->proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(f.window->windowHandle(), event);
+    QCOMPARE(event->isAccepted(), taken);
+    if (taken)
+      QCOMPARE(event->dropAction(), Qt::CopyAction);
+  }
+  QCOMPARE(f.chosen, taken ? QStringList{f.folderPath("Selects")} : QStringList{});
 }
 
 void DropAreaViewTest::dragOfURLsHighlightsTheBorderAndFadesBack() {
@@ -240,7 +283,7 @@ void DropAreaViewTest::cancelledPanelChangesNothing() {
   f.clickAt(f.boxCentre());
   QCOMPARE(f.panelsShown, 1);
   QVERIFY(f.chosen.isEmpty());
-  QCOMPARE(f.errorLine()->text(), QStringLiteral("Please drop a folder from Finder."));
+  QCOMPARE(f.errorLine()->text(), QStringLiteral("Please drop a folder from your file manager."));
   QVERIFY(f.errorLine()->isVisible());
 
   // A file chosen in the panel is refused like a dropped file.

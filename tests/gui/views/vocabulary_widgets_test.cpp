@@ -1,3 +1,5 @@
+#include "gui/intake/drop_area_box.h"
+#include "gui/views/elided_line.h"
 #include "gui/views/heading_label.h"
 #include "gui/views/rectangle_button.h"
 #include "gui/views/stat.h"
@@ -10,6 +12,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -70,6 +73,14 @@ std::unique_ptr<RectangleButton> button(bool prominent, qreal letterSpacing = 2)
   return b;
 }
 
+// What the screen shows of \p widget: the window's backing store as last
+// painted, not a fresh rendering.
+QImage onScreen(QWidget* widget) {
+  QWidget* window = widget->window();
+  const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+  return shown.copy(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+}
+
 } // namespace
 
 class VocabularyWidgetsTest : public QObject {
@@ -93,6 +104,7 @@ private slots:
   void letterSpacingIsTrackingAndLeadingInset();
   void applyLabelShowsTextStarsAndCount();
   void paletteChangeRecoloursTheButtons();
+  void screenFollowsPaletteAndEnabledChanges();
 };
 
 void VocabularyWidgetsTest::fontRolesUseTheNamedFacesAtFixedPixelSizes_data() {
@@ -121,6 +133,8 @@ void VocabularyWidgetsTest::fontRolesUseTheNamedFacesAtFixedPixelSizes() {
   QCOMPARE(font.pointSize(), -1);
   if (!interIsInstalled()) {
     QCOMPARE(font.weight(), weight);
+    if (qEnvironmentVariableIsSet("CI"))
+      QFAIL("Inter is not installed, though the test command installs it");
     QSKIP("Inter is not installed: the fallback was checked instead");
   }
   const QFontInfo used(font);
@@ -361,6 +375,47 @@ void VocabularyWidgetsTest::paletteChangeRecoloursTheButtons() {
   // The hairline is now white at 0.14 over the dark background.
   const int edge = qGray(seen(plain).pixel(plain->width() / 2, 0));
   QVERIFY2(qAbs(edge - (30 + qRound(0.14 * (255 - 30)))) <= 2, qPrintable(QString::number(edge)));
+}
+
+// Each block draws its colours from the palette when it paints; the screen
+// must be repainted when the palette or the enabled state changes, not only a
+// fresh rendering be right.
+void VocabularyWidgetsTest::screenFollowsPaletteAndEnabledChanges() {
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  auto* heading = new HeadingLabel(QStringLiteral("Selects"));
+  auto* stat = new Stat(12, QStringLiteral("Matched"), false);
+  auto* line =
+      new ElidedLine(QStringLiteral("IMG_0001.CR3"), detailFont(), ElidedLine::Tone::Primary);
+  auto* prominent = button(true).release();
+  auto* box = new DropAreaBox;
+  box->setLines(QStringLiteral("Selects"), QStringLiteral("~/Pictures"), true);
+  const QList<QWidget*> blocks = {heading, stat, line, prominent, box};
+  for (QWidget* block : blocks) {
+    layout->addWidget(block);
+  }
+  const auto window = host(column, 480);
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+  const auto expectScreenUpToDate = [&](const char* after) {
+    QCoreApplication::processEvents();
+    for (QWidget* block : blocks) {
+      const QImage shown = onScreen(block);
+      QVERIFY2(!shown.isNull(), after);
+      QVERIFY2(shown == seen(block),
+               qPrintable(QStringLiteral("%1 after %2")
+                              .arg(block->metaObject()->className(), QLatin1String(after))));
+    }
+  };
+  const QImage lightButton = onScreen(prominent);
+  window->setPalette(darkPalette());
+  expectScreenUpToDate("a palette change");
+  QVERIFY(onScreen(prominent) != lightButton);
+
+  const QImage enabledButton = onScreen(prominent);
+  prominent->setEnabled(false);
+  expectScreenUpToDate("disabling");
+  QVERIFY(onScreen(prominent) != enabledButton);
 }
 
 QTEST_MAIN(VocabularyWidgetsTest)

@@ -99,6 +99,7 @@ void ContentViewTest::dropBothAndMatch() {
   dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
   QVERIFY(matchButton(m_view.get())->isEnabled());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QVERIFY(m_view->workspace().hasMatched);
 }
 
@@ -122,6 +123,7 @@ void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
   QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 2 RAWS"));
 
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->confirmations.size(), 1u);
   QCOMPARE(m_log->confirmations[0].title, QString("Apply Rating?"));
   QCOMPARE(m_log->confirmations[0].message,
@@ -141,6 +143,7 @@ void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
 
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->results.size(), 2u);
   QCOMPARE(m_log->results[1].message, QString("0 rated. 2 already rated this high or higher."));
 }
@@ -154,6 +157,7 @@ void ContentViewTest::cancelLeavesWindowAndDiskAsTheyWere() {
 
   m_log->answerApply = false;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
 
   QCOMPARE(m_log->confirmations.size(), 1u);
   QVERIFY(m_log->results.empty());
@@ -189,6 +193,7 @@ void ContentViewTest::matchButtonNeedsBothFolders() {
   QCOMPARE(matchButton(m_view.get())->currentOpacity(), 1.0);
 
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QVERIFY(!matchButton(m_view.get())->isProminent());
   QVERIFY(matchButton(m_view.get())->isEnabled());
 }
@@ -249,6 +254,7 @@ void ContentViewTest::folderChangeClearsResultsAndKeepsRating() {
   QCOMPARE(m_view->workspace().selectedRating, 4);
 
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(applyButton(m_view.get())->starCount(), 4);
 }
 
@@ -283,6 +289,7 @@ void ContentViewTest::matchAgainSeesNewFiles() {
   touch(path("Selects/B.jpg"));
   touch(path("RAW/sub/B.CR2"));
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
 
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
   QCOMPARE(fileList(m_view.get(), "Matched RAWs")->files(), QStringList({"A.CR2", "B.CR2"}));
@@ -304,12 +311,15 @@ void ContentViewTest::starClicksAndRatingRunsLeaveTheListsAlone() {
   QTest::mouseClick(starButton(m_view.get(), 2), Qt::LeftButton);
   m_log->answerApply = false;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   m_log->answerApply = true;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->results.size(), 1u);
   QVERIFY(sidecarText(path("RAW/A.xmp")).contains("xmp:Rating=\"2\""));
   // The same files matched again show the same names: nothing to change either.
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
 
   QCOMPARE(matchedChanges.all(), 0);
   QCOMPARE(notFoundChanges.all(), 0);
@@ -338,6 +348,7 @@ void ContentViewTest::matchAgainReplacesEachChangedListInOneReset() {
   ModelChanges matchedChanges(matched->model());
   ModelChanges notFoundChanges(notFound->model());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(fileList(m_view.get(), "Matched RAWs"), matched);
   QCOMPARE(matched->files(), QStringList({"C.NEF", "D.NEF"}));
   QCOMPARE(notFound->files(), QStringList({"E.jpg"}));
@@ -353,6 +364,7 @@ void ContentViewTest::matchAgainReplacesEachChangedListInOneReset() {
   ModelChanges sameSizeMatched(matched->model());
   ModelChanges sameSizeNotFound(notFound->model());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(notFound->files(), QStringList({"F.jpg"}));
   QCOMPARE(sameSizeNotFound.resets(), 1);
   QCOMPARE(sameSizeNotFound.all(), 1);
@@ -375,6 +387,7 @@ void ContentViewTest::applyCountsEachRawOnce() {
   QVERIFY(applyButton(m_view.get())->displayedText().endsWith("TO 1 RAWS"));
   m_log->answerApply = false;
   QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
   QCOMPARE(m_log->confirmations.at(0).message,
            QString("Apply 1 star rating to 1 matched RAW files? Higher sidecar ratings will be "
                    "kept."));

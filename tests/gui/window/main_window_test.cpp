@@ -66,6 +66,7 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   dropPath(dropArea(content, "Selects"), dir.filePath("Selects"));
   dropPath(dropArea(content, "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QTRY_VERIFY(content->height() > 560);
   QCOMPARE(content->height(), content->sizeHint().height());
   QCOMPARE(window.minimumHeight() - window.menuBar()->height(),
@@ -81,6 +82,7 @@ void MainWindowTest::windowIsFixedWidthAndFollowsContentHeight() {
   QCOMPARE(content->height(), tallerHeight);
 
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   QCOMPARE(content->height(), tallerHeight);
 }
@@ -107,6 +109,7 @@ void MainWindowTest::listRegionFollowsEachMatch() {
   dropPath(dropArea(content, "Selects"), dir.filePath("Selects"));
   dropPath(dropArea(content, "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   const auto* region = fileList(content, "Matched RAWs")->findChild<QAbstractScrollArea*>();
   QVERIFY(region != nullptr);
@@ -117,6 +120,7 @@ void MainWindowTest::listRegionFollowsEachMatch() {
   // A longer list fills the whole region, and the window grows by as much.
   pairs(2, 30, true);
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   QCOMPARE(region->height(), kFileListMaximumHeight);
   QCOMPARE(content->height(), content->sizeHint().height());
@@ -125,6 +129,7 @@ void MainWindowTest::listRegionFollowsEachMatch() {
   // A shorter one gives the room back to the window's empty space below.
   pairs(2, 30, false);
   QTest::mouseClick(matchButton(content), Qt::LeftButton);
+  QVERIFY(waitForRun(content));
   QApplication::processEvents();
   QCOMPARE(region->height(), shortList);
   QCOMPARE(window.height() - windowBefore, kFileListMaximumHeight - shortList);
@@ -140,6 +145,7 @@ void MainWindowTest::newWindowCommandOpensAnEmptyWindow() {
   dropPath(dropArea(first->contentView(), "Selects"), dir.filePath("Selects"));
   dropPath(dropArea(first->contentView(), "RAW library"), dir.filePath("RAW"));
   QTest::mouseClick(matchButton(first->contentView()), Qt::LeftButton);
+  QVERIFY(waitForRun(first->contentView()));
 
   QAction* newWindow = action(*first, "New Window");
   QVERIFY(newWindow != nullptr);

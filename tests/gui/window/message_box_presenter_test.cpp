@@ -16,6 +16,7 @@ class MessageBoxPresenterTest : public QObject {
 private slots:
   void confirmationAnswersThePressedButton_data();
   void confirmationAnswersThePressedButton();
+  void resultShowsTheMessageAsPlainText_data();
   void resultShowsTheMessageAsPlainText();
 };
 
@@ -34,6 +35,18 @@ QAbstractButton* buttonWithText(const QMessageBox& box, const QString& text) {
     if (button->text() == text)
       return button;
   return nullptr;
+}
+
+// The characters a label shows: its text as it is when it takes it as plain
+// text, otherwise what its rich-text document holds.
+QString shownText(const QLabel& label) {
+  const bool rich = label.textFormat() == Qt::RichText ||
+                    (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+  if (!rich)
+    return label.text();
+  QTextDocument document;
+  document.setHtml(label.text());
+  return document.toPlainText();
 }
 
 // Runs \p inspect on the message box as soon as it is on screen, while its own
@@ -78,18 +91,28 @@ void MessageBoxPresenterTest::confirmationAnswersThePressedButton() {
   QCOMPARE(shownButtons, QStringList({"Apply", "Cancel"}));
 }
 
+void MessageBoxPresenterTest::resultShowsTheMessageAsPlainText_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("markup") << "<b>.CR2";
+  QTest::newRow("double space") << "IMG  1.CR2";
+  QTest::newRow("leading spaces") << "  IMG_1.CR2";
+  QTest::newRow("trailing space") << "IMG_1 .CR2";
+  QTest::newRow("tabs") << "\tIMG\t\t1.CR2";
+  QTest::newRow("entity") << "IMG&nbsp;1 &amp; 2.CR2";
+}
+
 void MessageBoxPresenterTest::resultShowsTheMessageAsPlainText() {
+  QFETCH(QString, name);
   QWidget parent;
   parent.show();
-  const QString message = "0 rated. 0 already rated this high or higher.\n1 failed.\n"
-                          "<b>.CR2 \u2014 This XMP document cannot be safely updated.";
+  const QString message = "0 rated. 0 already rated this high or higher.\n1 failed.\n" + name +
+                          " \u2014 This XMP document cannot be safely updated.";
   QString shownMessage;
   QStringList shownButtons;
   whenBoxShows([&](QMessageBox& box) {
     shownButtons = buttonTexts(box);
-    QTextDocument document;
-    document.setHtml(box.informativeText());
-    shownMessage = document.toPlainText();
+    if (const auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+      shownMessage = shownText(*label);
     QTest::keyClick(&box, Qt::Key_Return);
   });
 

@@ -5,16 +5,26 @@ set -u
 app="$1"
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
+  # The test command installs xvfb, so in CI a missing xvfb-run is a failure.
+  if [ -n "${CI:-}" ]; then
+    echo "xvfb-run not found"
+    exit 1
+  fi
   echo "xvfb-run not found; skipping"
   exit 77
 fi
 
-output=$(QUILLMERE_SMOKE_QUIT_MS=1500 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" 2>&1)
+# The real X11 path, whatever the surrounding run chose for the widget tests.
+output=$(QT_QPA_PLATFORM=xcb QUILLMERE_SMOKE_QUIT_MS=1500 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" 2>&1)
 status=$?
 echo "$output"
 
 if [ "$status" -ne 0 ]; then
   echo "quillmere exited with status $status"
+  exit 1
+fi
+if ! printf '%s\n' "$output" | grep -qx 'platform xcb'; then
+  echo "expected the xcb platform"
   exit 1
 fi
 windows=$(printf '%s\n' "$output" | grep -c '^window ')

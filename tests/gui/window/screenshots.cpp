@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
        [](ContentView& view, const QString& root) {
          chooseBoth(view, root);
          matchButton(&view)->click();
+         waitForRun(&view);
          starButton(&view, 3)->click();
        }},
       {"error",

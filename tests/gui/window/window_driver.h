@@ -4,6 +4,7 @@
 // manager, clicks on the controls, and dialogs answered by a recording
 // presenter instead of a modal loop.
 
+#include "gui/window/content_view.h"
 #include "gui/window/dialog_presenter.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/file_list.h"
@@ -120,6 +121,16 @@ inline FileList* fileList(const QWidget* root, const QString& title) {
     if (list->heading()->displayedText() == title.toUpper())
       return list;
   return nullptr;
+}
+
+/// Waits until the match or rating run of the window that holds \p widget has
+/// ended and the window shows its outcome; true at once when none is going.
+inline bool waitForRun(const QWidget* widget, int timeoutMs = 30000) {
+  const QWidget* top = widget->window();
+  auto* view = qobject_cast<const ContentView*>(top);
+  if (view == nullptr)
+    view = top->findChild<const ContentView*>();
+  return view != nullptr && QTest::qWaitFor([view] { return !view->isRunning(); }, timeoutMs);
 }
 
 /// Shown to the person: the widget and every container up to \p root are visible.
