@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs the whole test suite:
 # the regular build (widget tests on Qt's offscreen platform, the application
 # itself on a virtual X server), clang-tidy over the core, the core again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzzer for a short,
+# AddressSanitizer + UndefinedBehaviorSanitizer, the walk and the matching
+# under ThreadSanitizer, and each fuzzer for a short,
 # bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,11 @@ cmake --preset sanitize
 cmake --build --preset sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j"$jobs"
+
+echo "== walk and matching under ThreadSanitizer =="
+cmake --preset tsan
+cmake --build --preset tsan
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan -j"$jobs"
 
 echo "== fuzzers =="
 fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"

@@ -19,19 +19,24 @@ std::expected<std::vector<FileURL>, std::error_code> scanSelects(const FileURL& 
 std::optional<RawFileList> scanRawFileList(const FileURL& rawFolder,
                                            const std::function<bool(std::string_view name)>& keep,
                                            const WalkControl& control) {
-  RawFileList raws;
-  // The extension is tested on the borrowed name first: most entries of a
-  // library are not RAW files and are never copied.
-  const WalkOutcome outcome = walkTree(
-      rawFolder.path(),
-      [&](std::string_view folderPath, std::string_view name) {
-        if (isRawName(name) && keep(name))
-          raws.add(folderPath, name);
-      },
-      control);
-  if (outcome == WalkOutcome::Stopped)
+  // Each walking thread keeps its own list; they are joined when the walk is over.
+  std::vector<RawFileList> found(walkThreadCount());
+  std::vector<TreeEntryVisitor> visitors;
+  visitors.reserve(found.size());
+  for (RawFileList& raws : found) {
+    // The extension is tested on the borrowed name first: most entries of a
+    // library are not RAW files and are never copied.
+    visitors.emplace_back([&raws, &keep](std::string_view folderPath, std::string_view name) {
+      if (isRawName(name) && keep(name))
+        raws.add(folderPath, name);
+    });
+  }
+  if (walkTreeInParallel(rawFolder.path(), visitors, control) == WalkOutcome::Stopped)
     return std::nullopt;
-  return raws;
+  RawFileList all = std::move(found.front());
+  for (std::size_t thread = 1; thread < found.size(); ++thread)
+    all.append(found[thread]);
+  return all;
 }
 
 RawFileList scanRawFileList(const FileURL& rawFolder,

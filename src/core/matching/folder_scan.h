@@ -20,9 +20,10 @@ namespace quillmere {
 scanSelects(const FileURL& selectsFolder);
 
 /// The RAW entries at every depth below \p rawFolder whose name \p keep
-/// accepts, in walk order and in compact form, for a library of a million
-/// entries. Never fails: unreadable parts of the tree, or the whole of it, give
-/// no entries.
+/// accepts, in no fixed order (the tree is walked on walkThreadCount()
+/// threads) and in compact form, for a library of a million entries. \p keep
+/// is called on the walking threads, several at once. Never fails: unreadable
+/// parts of the tree, or the whole of it, give no entries.
 [[nodiscard]] RawFileList scanRawFileList(const FileURL& rawFolder,
                                           const std::function<bool(std::string_view name)>& keep);
 

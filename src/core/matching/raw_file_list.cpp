@@ -51,6 +51,11 @@ void RawFileList::add(std::string_view folderPath, std::string_view name) {
   ++m_size;
 }
 
+void RawFileList::append(const RawFileList& other) {
+  for (std::uint32_t position = 0; position < other.m_size; ++position)
+    add(other.folderPath(other.entry(position).folder), other.name(position));
+}
+
 std::string_view RawFileList::name(std::uint32_t position) const {
   const Entry& found = entry(position);
   return {&m_nameChunks[found.nameStart >> kNameChunkShift][found.nameStart & (kNameChunkSize - 1)],

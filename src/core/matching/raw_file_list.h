@@ -20,6 +20,9 @@ public:
   /// \p folderPath ends in "/"; entries of one folder arrive together, as a walk reports them.
   void add(std::string_view folderPath, std::string_view name);
 
+  /// Adds every entry of \p other after those already here, in its order.
+  void append(const RawFileList& other);
+
   [[nodiscard]] std::size_t size() const { return m_size; }
   [[nodiscard]] std::string_view name(std::uint32_t position) const;
   [[nodiscard]] FileURL url(std::uint32_t position) const;

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -29,7 +30,7 @@ using TreeEntryVisitor = std::function<void(std::string_view folderPath, std::st
 [[nodiscard]] std::expected<void, std::error_code> listFolder(const std::string& folderPath,
                                                               const NameVisitor& visit);
 
-/// Reports every entry at every depth below \p rootPath, in walk order.
+/// Reports every entry at every depth below \p rootPath, on the calling thread.
 /// Symbolic links are reported by name and never followed, so loops cannot
 /// happen; folders that cannot be read and entries that vanish are passed
 /// over. A root that cannot be opened yields no entries.
@@ -41,5 +42,21 @@ void walkTree(const std::string& rootPath, const TreeEntryVisitor& visit);
 /// that cannot be opened is a finished walk of nothing.
 [[nodiscard]] WalkOutcome walkTree(const std::string& rootPath, const TreeEntryVisitor& visit,
                                    const WalkControl& control);
+
+/// walkTree on visitors.size() threads at once, which read different folders
+/// at the same time. visitors[i] is only ever called on one thread, and gets
+/// the entries of each folder it is given in a row; which visitor is given
+/// which folder, and in which order, changes from walk to walk. \p control
+/// works as for walkTree, whichever thread reads.
+WalkOutcome walkTreeInParallel(const std::string& rootPath,
+                               std::span<const TreeEntryVisitor> visitors,
+                               const WalkControl& control = {});
+
+/// The most threads a walk uses.
+inline constexpr unsigned kMaxWalkThreads = 64;
+
+/// The number of threads a walk of a library uses: QUILLMERE_WALK_THREADS when
+/// it holds a whole number from 1 to kMaxWalkThreads, otherwise the default.
+[[nodiscard]] unsigned walkThreadCount();
 
 } // namespace quillmere

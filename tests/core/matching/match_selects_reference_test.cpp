@@ -1,17 +1,21 @@
 // matchSelects against a literal, unoptimised rendering of the matching rules
-// (a map over every RAW file, candidates collected in full) on random trees
-// whose names are dense in separators, letter cases and canonical twins.
+// (a map over every RAW file, candidates collected in full, the tree walked on
+// the calling thread alone) on random trees whose names are dense in
+// separators, letter cases and canonical twins, with the library walked on 1,
+// 2 and 16 threads.
 
+#include "core/matching/file_extensions.h"
 #include "core/matching/folder_scan.h"
 #include "core/matching/match_selects.h"
 #include "core/matching/name_key.h"
+#include "core/platform/directory_listing.h"
 #include "core/text/unicode_text.h"
 #include "support/name_order.h"
-#include "support/raw_scan.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -22,7 +26,6 @@ namespace quillmere {
 namespace {
 
 using testing_support::precedesInNameOrder;
-using testing_support::scanRawFiles;
 using testing_support::TempTree;
 
 MatchResult referenceMatch(const FileURL& selectsFolder, const FileURL& rawFolder) {
@@ -30,8 +33,12 @@ MatchResult referenceMatch(const FileURL& selectsFolder, const FileURL& rawFolde
   if (!selects)
     return {};
   std::map<std::string, std::vector<FileURL>> rawIndex;
-  for (const FileURL& raw : scanRawFiles(rawFolder))
+  walkTree(rawFolder.path(), [&](std::string_view folderPath, std::string_view name) {
+    if (!isRawName(name))
+      return;
+    const FileURL raw = *FileURL::fromPath(std::string(folderPath) + std::string(name));
     rawIndex[nameKey(raw)].push_back(raw);
+  });
 
   const auto byName = [](const auto& a, const auto& b) {
     return precedesInNameOrder(a.lastPathComponent(), b.lastPathComponent());
@@ -85,7 +92,26 @@ const char* pick(std::mt19937& random, const std::array<const char*, N>& items) 
   return items[std::uniform_int_distribution<std::size_t>(0, N - 1)(random)];
 }
 
-TEST(MatchSelectsReferenceTest, AgreesWithTheRulesOnRandomTrees) {
+// The number of threads the library is walked on, for as long as it lives.
+class ScopedWalkThreads {
+public:
+  explicit ScopedWalkThreads(unsigned threads) {
+    ::setenv("QUILLMERE_WALK_THREADS", std::to_string(threads).c_str(), 1);
+  }
+  ScopedWalkThreads(const ScopedWalkThreads&) = delete;
+  ScopedWalkThreads& operator=(const ScopedWalkThreads&) = delete;
+  ~ScopedWalkThreads() { ::unsetenv("QUILLMERE_WALK_THREADS"); }
+};
+
+class MatchSelectsReferenceTest : public testing::TestWithParam<unsigned> {};
+
+INSTANTIATE_TEST_SUITE_P(WalkThreads, MatchSelectsReferenceTest, testing::Values(1u, 2u, 16u),
+                         [](const auto& instance) {
+                           return "threads" + std::to_string(instance.param);
+                         });
+
+TEST_P(MatchSelectsReferenceTest, AgreesWithTheRulesOnRandomTrees) {
+  const ScopedWalkThreads threads(GetParam());
   for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 random(seed);
     TempTree tree;
@@ -93,9 +119,10 @@ TEST(MatchSelectsReferenceTest, AgreesWithTheRulesOnRandomTrees) {
     tree.folder("raw");
     for (int i = 0; i < 40; ++i)
       tree.file("selects/" + randomBase(random) + pick(random, kSelectExtensions));
+    // Twins and prefixes land in different folders, which different threads read.
     for (int i = 0; i < 40; ++i)
-      tree.file("raw/" + std::to_string(i % 3) + "/" + randomBase(random) +
-                pick(random, kRawExtensions));
+      tree.file("raw/" + std::to_string(i % 3) + "/" + std::to_string(i % 4) + "/" +
+                randomBase(random) + pick(random, kRawExtensions));
     const MatchResult reference = referenceMatch(tree.url("selects"), tree.url("raw"));
     EXPECT_EQ(matchSelects(tree.url("selects"), tree.url("raw")), reference) << "seed " << seed;
     // A stop that is never requested and a progress report change nothing.

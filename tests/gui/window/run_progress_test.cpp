@@ -187,6 +187,8 @@ void RunProgressTest::init() {
   m_calls = std::make_unique<ScopedSystemCalls>();
   systemCalls().readDirectory = slowReadDirectory;
   systemCalls().open = slowOpen;
+  // One walking thread, so that a slowed listing takes as long as its folders add up to.
+  qputenv("QUILLMERE_WALK_THREADS", "1");
 }
 
 void RunProgressTest::cleanup() {
@@ -199,6 +201,7 @@ void RunProgressTest::cleanup() {
   for (const QPointer<MainWindow>& window : windows)
     delete window.data();
   slowFolder().clear();
+  qunsetenv("QUILLMERE_WALK_THREADS");
   m_calls.reset();
 }
 
