@@ -171,6 +171,8 @@ void AccessibilityTest::treeNamesEveryPartInEachState_data() {
                                             {R::Button, "Apply 1 star to 5 RAWs", {}},
                                             {R::StaticText, "Matched RAWs", {}},
                                             {R::StaticText, "Not found", {}},
+                                            {R::List, "Matched RAWs", {}},
+                                            {R::List, "Not found", {}},
                                             {R::ListItem, "A.CR2", {}},
                                             {R::ListItem, "E.DNG", {}},
                                             {R::ListItem, "F.jpg", {}},

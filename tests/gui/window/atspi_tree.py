@@ -4,10 +4,11 @@ tree over AT-SPI, the way a Linux screen reader does.
 
 atspi_tree.py APP [SELECTS_FOLDER RAW_FOLDER]
 
-Checks that both drop areas are focusable buttons named by their headings.
-With two folders it also presses "Match selects" through AT-SPI and checks the
-matched window: the counts, the rating group of five radio buttons with one
-checked, and the apply button. Prints the tree it read.
+Checks that the application is named "Quillmere" and both drop areas are
+focusable buttons named by their headings. With two folders it also presses
+"Match selects" through AT-SPI and checks the matched window: the counts, the
+rating group of five radio buttons with one checked, the apply button and the
+two lists with their files. Prints the tree it read.
 """
 import os
 import subprocess
@@ -116,6 +117,11 @@ def check_drop_areas(app):
             fail("%s has no description" % title)
 
 
+def check_application(app):
+    if app.name != "Quillmere":
+        fail("the application is named %r" % app.name)
+
+
 def check_matched(app):
     one(app, "label", "2 matched")
     one(app, "label", "1 not found")
@@ -130,6 +136,11 @@ def check_matched(app):
     if checked != ["1 star"]:
         fail("checked stars: %r" % checked)
     one(app, "push button", "Apply 1 star to 2 RAWs")
+    for title, items in (("Matched RAWs", ["A.CR2", "B.NEF"]), ("Not found", ["C.jpg"])):
+        listed = one(app, "list", title)
+        shown = [listed.getChildAtIndex(i).name for i in range(listed.childCount)]
+        if shown != items:
+            fail("the list %r holds %r" % (title, shown))
 
 
 def main():
@@ -140,6 +151,7 @@ def main():
     try:
         app = find_application(process.pid)
         wait_for(lambda: len(nodes(app, "push button", "Selects")) == 1, "the Selects area")
+        check_application(app)
         check_drop_areas(app)
         if folders:
             match = one(app, "push button", "Match selects")
