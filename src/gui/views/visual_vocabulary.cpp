@@ -1,82 +1,35 @@
 #include "gui/views/visual_vocabulary.h"
 
+#include "gui/views/font_names.h"
+
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QRawFont>
-#include <QtEndian>
 #include <optional>
 
 namespace quillmere {
 namespace {
 
-// The PostScript name is entry 6 of the OpenType "name" table. Mac-platform
-// entries hold it as single-byte text, Windows-platform ones as UTF-16BE.
-constexpr quint16 kPostScriptNameId = 6;
-constexpr quint16 kMacPlatform = 1;
-constexpr quint16 kWindowsPlatform = 3;
-
-quint16 readUInt16(const QByteArray& table, qsizetype offset) {
-  return qFromBigEndian<quint16>(table.constData() + offset);
-}
-
-std::optional<QString> postScriptNameOf(const QByteArray& nameTable) {
-  constexpr qsizetype kHeaderSize = 6;
-  constexpr qsizetype kRecordSize = 12;
-  if (nameTable.size() < kHeaderSize) {
-    return std::nullopt;
-  }
-  const quint16 count = readUInt16(nameTable, 2);
-  const qsizetype storage = readUInt16(nameTable, 4);
-  for (quint16 i = 0; i < count; ++i) {
-    const qsizetype record = kHeaderSize + i * kRecordSize;
-    if (record + kRecordSize > nameTable.size()) {
-      return std::nullopt;
-    }
-    const quint16 platform = readUInt16(nameTable, record);
-    const quint16 nameId = readUInt16(nameTable, record + 6);
-    const qsizetype length = readUInt16(nameTable, record + 8);
-    const qsizetype start = storage + readUInt16(nameTable, record + 10);
-    const bool isReadablePlatform = platform == kMacPlatform || platform == kWindowsPlatform;
-    if (nameId != kPostScriptNameId || !isReadablePlatform || start + length > nameTable.size()) {
-      continue;
-    }
-    const QByteArray bytes = nameTable.mid(start, length);
-    if (platform == kMacPlatform) {
-      return QString::fromLatin1(bytes);
-    }
-    QString text;
-    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
-      text.append(QChar(readUInt16(bytes, at)));
-    }
-    return text;
-  }
-  return std::nullopt;
-}
-
-QString withoutSpaces(QString text) {
-  return text.remove(QLatin1Char(' '));
-}
-
 // The font system is asked by family and style; a PostScript name is, by
 // convention, the family without spaces, a hyphen, and the style without
 // spaces. Candidates found that way are confirmed against the face's own
-// name table, so "Inter-Bold" never resolves to a look-alike.
+// tables, so "Inter-Bold" never resolves to a look-alike; the instances of a
+// variable font ("Inter Variable", style "Bold") count as faces of their own.
 std::optional<QFont> fontWithPostScriptName(const QString& postScriptName) {
   for (const QString& family : QFontDatabase::families()) {
-    if (!postScriptName.startsWith(withoutSpaces(family))) {
+    if (!postScriptName.startsWith(postScriptFamilyStem(family) + QLatin1Char('-')))
       continue;
-    }
     for (const QString& style : QFontDatabase::styles(family)) {
       QFont candidate = QFontDatabase::font(family, style, 12);
       const QRawFont raw = QRawFont::fromFont(candidate);
-      if (!raw.isValid()) {
+      if (!raw.isValid())
         continue;
-      }
-      if (postScriptNameOf(raw.fontTable("name")) == postScriptName) {
+      if (faceHasPostScriptName(postScriptName, family, style, raw.fontTable("name"),
+                                raw.fontTable("fvar")))
         return candidate;
-      }
     }
   }
   return std::nullopt;
@@ -111,7 +64,11 @@ QFont lookUpFont(const QString& postScriptName, int pixelSize, QFont::Weight fal
     named->setPixelSize(pixelSize);
     return *named;
   }
+  // The desktop's user-interface font, pinned to the family it resolves to:
+  // asked for by a generic name ("Sans Serif") and a weight it lacks, the
+  // font system would pick whichever installed family has that weight.
   QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  system.setFamily(QFontInfo(system).family());
   system.setPixelSize(pixelSize);
   system.setWeight(fallbackWeight);
   system.setItalic(false);

@@ -8,9 +8,11 @@
 namespace quillmere {
 
 /// The face with exactly this PostScript name at \p pixelSize pixels, fixed in
-/// size; when no installed face has that name, the system font at the same
-/// size with \p fallbackWeight. Resolved once, then kept until the font
-/// database changes.
+/// size: a static face, or the named instance of a variable font that the name
+/// means ("Inter-Bold" is "Bold" of "Inter Variable"). When no installed face
+/// has that name, the desktop's user-interface font, by the family it resolves
+/// to, at the same size with \p fallbackWeight. Resolved once, then kept until
+/// the font database changes.
 [[nodiscard]] QFont resolveFont(const QString& postScriptName, qreal pixelSize,
                                 QFont::Weight fallbackWeight);
 

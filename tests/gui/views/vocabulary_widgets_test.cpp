@@ -158,7 +158,11 @@ void VocabularyWidgetsTest::missingFaceFallsBackToTheSystemFontAtSizeAndWeight()
   QFETCH(QString, name);
   QFETCH(QFont::Weight, weight);
   const QFont font = resolveFont(name, 40, weight);
-  QCOMPARE(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  // The desktop's font by the family it resolves to, so that no weight can
+  // send the font system to another family.
+  const QString desktop = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+  QCOMPARE(font.family(), desktop);
+  QCOMPARE(QFontInfo(font).family(), desktop);
   QCOMPARE(font.pixelSize(), 40);
   QCOMPARE(font.weight(), weight);
   QVERIFY(!font.italic());
@@ -171,7 +175,8 @@ void VocabularyWidgetsTest::faceInstalledWhileRunningIsFoundByItsName() {
       QFAIL("Inter Light is not installed");
     QSKIP("Inter Light is not installed");
   }
-  const QString systemFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  const QString systemFamily =
+      QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
   QCOMPARE(resolveFont("Qnter-Light", 12, QFont::Light).family(), systemFamily);
 
   // Resolved fonts are kept, but not past a change of the installed fonts.
