@@ -14,7 +14,6 @@
 #include "gui/window/rating_picker.h"
 #include "gui/window/run_progress_view.h"
 
-#include <QAnyStringView>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,23 +77,27 @@ QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
   return wrapper;
 }
 
-// What a list shows is compared with the workspace name by name, without
-// building a string for each, so that an update that leaves a list as it is
-// (a star click, a rating run) costs a glance instead of a new list.
+// What a list shows is compared with the workspace name by name, as the
+// bytes it was built from, so that an update that leaves a list as it is (a
+// star click, a rating run) costs a glance instead of a new list; names that
+// are not UTF-8 compare as equal as any other.
 template <typename Entry, typename NameOf>
-void showNames(FileList& list, const std::vector<Entry>& entries, NameOf nameOf) {
-  const QStringList& shown = list.files();
-  const auto sameName = [&nameOf](const QString& name, const Entry& entry) {
-    const std::string_view bytes = nameOf(entry);
-    return QAnyStringView::equal(
-        name, QUtf8StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+void showNames(FileList& list, std::vector<std::string>& shownBytes,
+               const std::vector<Entry>& entries, NameOf nameOf) {
+  const auto sameName = [&nameOf](const std::string& shown, const Entry& entry) {
+    return std::string_view(shown) == nameOf(entry);
   };
-  if (std::ranges::equal(shown, entries, sameName))
+  if (std::ranges::equal(shownBytes, entries, sameName))
     return;
+  shownBytes.clear();
+  shownBytes.reserve(entries.size());
   QStringList names;
   names.reserve(static_cast<qsizetype>(entries.size()));
-  for (const Entry& entry : entries)
-    names.append(displayText(nameOf(entry)));
+  for (const Entry& entry : entries) {
+    const std::string_view name = nameOf(entry);
+    shownBytes.emplace_back(name);
+    names.append(displayText(name));
+  }
   list.setFiles(std::move(names));
 }
 
@@ -422,9 +425,9 @@ void ContentView::showWorkspace() {
   m_ratingPicker->setRating(workspace.selectedRating);
   m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
                                        tr("to %1 RAWs").arg(rawCount));
-  showNames(*m_matchedList, workspace.matchedRAWs,
+  showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs,
             [](const FileURL& raw) { return raw.lastPathComponent(); });
-  showNames(*m_notFoundList, workspace.unmatchedFiles,
+  showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles,
             [](const std::string& file) { return std::string_view(file); });
 
   m_ratingSection->setVisible(hasRaws);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QShortcut;
@@ -118,6 +120,9 @@ private:
   QWidget* m_lists = nullptr;
   FileList* m_matchedList = nullptr;
   FileList* m_notFoundList = nullptr;
+  // The bytes of the names the two lists were last given.
+  std::vector<std::string> m_shownMatchedNames;
+  std::vector<std::string> m_shownNotFoundNames;
 };
 
 } // namespace quillmere
