@@ -16,8 +16,10 @@ run_packages=(
 )
 
 # The test suite: GoogleTest and Google Benchmark, FUSE for the slow-share
-# benchmark's file system, exiftool as an independent reader of sidecars, darktable to import what a run wrote, a virtual X server
-# for the real application, clang for the fuzzers and clang-tidy; for the
+# benchmark's file system, exiftool as an independent reader of sidecars,
+# darktable to import what a run wrote, a virtual X server for the real
+# application, the accessibility bus and pyatspi to read the window as a
+# screen reader does, clang for the fuzzers and clang-tidy; for the
 # installed application and its package, the desktop entry's and the
 # metainfo's validators, man for its own lint, xprop
 # and xwininfo to read the installed window's properties, and dpkg-shlibdeps
@@ -25,6 +27,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfuse3-dev
   libimage-exiftool-perl darktable xvfb xauth
+  dbus at-spi2-core python3-pyatspi
   clang-19 libclang-rt-19-dev clang-tidy-19
   desktop-file-utils appstream man-db x11-utils dpkg-dev file
 )

@@ -1,5 +1,6 @@
 #include "gui/intake/drop_area_view.h"
 
+#include "gui/intake/drop_area_accessibility.h"
 #include "gui/intake/drop_area_box.h"
 #include "gui/views/display_text.h"
 #include "gui/views/heading_label.h"
@@ -12,7 +13,9 @@
 #include <QEasingCurve>
 #include <QFile>
 #include <QFileDialog>
+#include <QAccessible>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -101,7 +104,9 @@ DropAreaView::DropAreaView(QString title, QString placeholder, QWidget* parent)
   m_folderPanel = [this] { return presentFolderPanel(this); };
   m_area.onFolderSelected = [this](const FileURL& folder) { emit folderSelected(folder); };
 
+  installDropAreaAccessibility();
   setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
   m_errorLine->setFont(detailFont());
@@ -124,6 +129,7 @@ DropAreaView::DropAreaView(QString title, QString placeholder, QWidget* parent)
   connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { m_box->setHighlight(value.toReal()); });
 
+  m_describedText = accessibleText();
   refresh();
 }
 
@@ -176,6 +182,18 @@ QString DropAreaView::errorText() const {
   return translated(m_area.dropError->c_str());
 }
 
+QString DropAreaView::accessibleText() const {
+  const QString lines = nameLineText() + QStringLiteral(", ") + pathLineText();
+  if (!m_area.dropError) {
+    return lines;
+  }
+  return errorText() + QLatin1Char(' ') + lines;
+}
+
+QRect DropAreaView::focusRingRect() const {
+  return m_box->geometry();
+}
+
 QColor DropAreaView::borderColor() const {
   return m_box->borderColor();
 }
@@ -191,8 +209,20 @@ void DropAreaView::mouseReleaseEvent(QMouseEvent* event) {
   m_pressInside = false;
   event->accept();
   if (isClick) {
-    presentFolderPanelAndAccept();
+    chooseFolder();
   }
+}
+
+void DropAreaView::keyPressEvent(QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  const bool opens = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!opens || modifiers != Qt::NoModifier || event->isAutoRepeat()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  chooseFolder();
 }
 
 // Qt hands drags to an inactive widget too; while the window is busy a drop
@@ -238,6 +268,7 @@ void DropAreaView::dropEvent(QDropEvent* event) {
   // The drop ends the drag whatever its outcome.
   reportHover(false);
   refresh();
+  announceRefusal();
 }
 
 void DropAreaView::hideEvent(QHideEvent* event) {
@@ -260,7 +291,7 @@ void DropAreaView::reportHover(bool targeted) {
   m_hoverAnimation->start();
 }
 
-void DropAreaView::presentFolderPanelAndAccept() {
+void DropAreaView::chooseFolder() {
   if (!m_folderPanel) {
     return;
   }
@@ -272,6 +303,7 @@ void DropAreaView::presentFolderPanelAndAccept() {
   (void)m_area.acceptFolder(droppedURL(*chosen), *m_platform);
   if (alive) {
     refresh();
+    announceRefusal();
   }
 }
 
@@ -280,6 +312,21 @@ void DropAreaView::refresh() {
   m_box->setLines(nameLineText(), pathLineText(), m_area.folder.has_value());
   m_errorLine->setText(errorText());
   m_errorLine->setVisible(m_area.dropError.has_value());
+  if (const QString text = accessibleText(); text != m_describedText) {
+    m_describedText = text;
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
+}
+
+// A refusal appears under the box, out of the way of a screen reader's
+// focus; an alert has it read out, even when it repeats the last one.
+void DropAreaView::announceRefusal() {
+  if (!m_area.dropError) {
+    return;
+  }
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 } // namespace quillmere

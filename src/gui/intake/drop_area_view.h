@@ -3,6 +3,7 @@
 #include "core/intake/drop_area.h"
 #include "core/intake/intake_platform.h"
 #include "core/platform/file_url.h"
+#include "gui/views/focus_ring.h"
 
 #include <QColor>
 #include <QString>
@@ -22,8 +23,10 @@ class HeadingLabel;
 
 /// The drop area on screen: a heading, a box naming the chosen folder (or
 /// inviting a drop or a click) and, after a refusal, a red error line. A click
-/// anywhere opens the folder panel; drops go through DropArea's rules.
-class DropAreaView : public QWidget {
+/// anywhere, or Space or Enter while it has the focus, opens the folder panel;
+/// drops go through DropArea's rules. Assistive technology sees one button
+/// named by the heading whose description is what the area says now.
+class DropAreaView : public QWidget, public FocusRingShape {
   Q_OBJECT
 
 public:
@@ -47,6 +50,13 @@ public:
   [[nodiscard]] QString pathLineText() const;
   /// The error line's text; empty while no error is shown.
   [[nodiscard]] QString errorText() const;
+  /// What a screen reader describes the area with: the refusal, while one is
+  /// shown, then the two lines of the box.
+  [[nodiscard]] QString accessibleText() const;
+  /// Opens the folder panel and takes the chosen folder, as a click does.
+  void chooseFolder();
+  /// The focus ring surrounds the box.
+  [[nodiscard]] QRect focusRingRect() const override;
   /// The box's border colour at this moment, animation included.
   [[nodiscard]] QColor borderColor() const;
   [[nodiscard]] const DropAreaBox* box() const { return m_box; }
@@ -63,12 +73,13 @@ protected:
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
 private:
   void reportHover(bool targeted);
-  void presentFolderPanelAndAccept();
   void refresh();
+  void announceRefusal();
 
   DropArea m_area;
   std::unique_ptr<IntakePlatform> m_platform;
@@ -78,6 +89,7 @@ private:
   QLabel* m_errorLine;
   QVariantAnimation* m_hoverAnimation;
   bool m_pressInside = false;
+  QString m_describedText;
 };
 
 /// The path of a folder as shown: the home folder's path at its start becomes "~".

@@ -1,6 +1,7 @@
 #include "gui/views/elided_line.h"
 
 #include "gui/views/tabular_text.h"
+#include "gui/views/view_accessibility.h"
 #include "gui/views/visual_vocabulary.h"
 
 #include <QFontMetricsF>
@@ -13,6 +14,7 @@ ElidedLine::ElidedLine(QString text, QFont font, Tone tone, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_tone(tone) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  installViewAccessibility();
 }
 
 void ElidedLine::setText(QString text) {

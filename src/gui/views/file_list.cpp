@@ -55,6 +55,8 @@ FileList::FileList(QString title, QStringList files, bool muted, QWidget* parent
   layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
   layout->addWidget(m_heading, 0, Qt::AlignLeft);
   layout->addWidget(m_view);
+  // A screen reader announces the list by its heading when the focus enters it.
+  m_view->setAccessibleName(m_heading->text());
 
   m_model->setNames(std::move(files));
   m_view->setModel(m_model);
@@ -79,6 +81,7 @@ FileList::FileList(QString title, QStringList files, bool muted, QWidget* parent
 
 void FileList::setTitle(QString title) {
   m_heading->setText(std::move(title));
+  m_view->setAccessibleName(m_heading->text());
 }
 
 void FileList::setFiles(QStringList files) {

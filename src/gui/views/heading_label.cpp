@@ -1,5 +1,6 @@
 #include "gui/views/heading_label.h"
 
+#include "gui/views/view_accessibility.h"
 #include "gui/views/visual_vocabulary.h"
 
 #include <QFontMetricsF>
@@ -19,6 +20,7 @@ QFont trackedHeadingFont() {
 
 HeadingLabel::HeadingLabel(QString text, bool muted, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)), m_muted(muted), m_font(trackedHeadingFont()) {
+  installViewAccessibility();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -16,6 +16,8 @@ public:
 
   void setText(QString text);
   void setMuted(bool muted);
+  /// The text as given, in its own case: what a screen reader speaks.
+  [[nodiscard]] QString text() const { return m_text; }
   /// The text as a person reads it: in upper case.
   [[nodiscard]] QString displayedText() const;
   [[nodiscard]] bool isMuted() const { return m_muted; }

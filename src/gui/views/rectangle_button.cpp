@@ -6,6 +6,7 @@
 #include "gui/views/visual_vocabulary.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -32,6 +33,20 @@ qreal starsWidth(int stars) {
 RectangleButton::RectangleButton(QWidget* parent) : QAbstractButton(parent), m_font(buttonFont()) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMinimumHeight(kMinimumHeight);
+  // The keyboard reaches it with Tab; a click does not move the focus ring.
+  setFocusPolicy(Qt::TabFocus);
+}
+
+// Space presses the button on its own; Enter does as well, as with the
+// desktop's buttons.
+void RectangleButton::keyPressEvent(QKeyEvent* event) {
+  const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (isEnter && (event->modifiers() & ~Qt::KeypadModifier) == 0 && !event->isAutoRepeat()) {
+    event->accept();
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void RectangleButton::setProminent(bool prominent) {

@@ -2,6 +2,7 @@
 
 #include "gui/views/heading_label.h"
 #include "gui/views/tabular_text.h"
+#include "gui/views/view_accessibility.h"
 #include "gui/views/visual_vocabulary.h"
 
 #include <QFontMetricsF>
@@ -61,6 +62,7 @@ void StatValue::paintEvent(QPaintEvent*) {
 Stat::Stat(qint64 value, QString label, bool muted, QWidget* parent)
     : QWidget(parent), m_value(new StatValue(value, muted, this)),
       m_label(new HeadingLabel(std::move(label), muted, this)) {
+  installViewAccessibility();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kSpacing);
@@ -83,6 +85,10 @@ QString Stat::valueText() const {
 
 QString Stat::labelText() const {
   return m_label->displayedText();
+}
+
+QString Stat::spokenText() const {
+  return valueText() + QLatin1Char(' ') + m_label->text().toLower();
 }
 
 bool Stat::isMuted() const {

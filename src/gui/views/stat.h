@@ -22,6 +22,8 @@ public:
   /// The count as written: decimal, minus sign when negative, no grouping.
   [[nodiscard]] QString valueText() const;
   [[nodiscard]] QString labelText() const;
+  /// The count and the label as one phrase: "5 matched".
+  [[nodiscard]] QString spokenText() const;
   [[nodiscard]] bool isMuted() const;
   /// The widget drawing the count, for layout and tests.
   [[nodiscard]] const StatValue* valueView() const { return m_value; }

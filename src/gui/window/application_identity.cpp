@@ -1,10 +1,34 @@
 #include "gui/window/application_identity.h"
 
+#include <QAccessibleObject>
 #include <QApplication>
 #include <QDirIterator>
 #include <QString>
 
 namespace quillmere {
+
+namespace {
+
+// Qt names the application to a screen reader by its application name, which
+// is the id here (X11 takes the window class from it); a listener hears the
+// name people see instead.
+class NamedApplicationAccessible final : public QAccessibleApplication {
+public:
+  [[nodiscard]] QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name)
+      return QGuiApplication::applicationDisplayName();
+    return QAccessibleApplication::text(kind);
+  }
+};
+
+QAccessibleInterface* applicationFactory(const QString& className, QObject* object) {
+  if (object != nullptr && object == QCoreApplication::instance() &&
+      className == QLatin1String("QApplication"))
+    return new NamedApplicationAccessible;
+  return nullptr;
+}
+
+} // namespace
 
 QIcon applicationIcon() {
   // The build puts each rendering into the resources under the icon theme's
@@ -26,6 +50,11 @@ void applyApplicationIdentity() {
   QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
   QGuiApplication::setDesktopFileName(QLatin1String(kApplicationId));
   QApplication::setWindowIcon(applicationIcon());
+  static const bool installed = [] {
+    QAccessible::installFactory(applicationFactory);
+    return true;
+  }();
+  (void)installed;
 }
 
 } // namespace quillmere

@@ -2,18 +2,27 @@
 
 #include "core/matching/match_selects.h"
 #include "core/workspace/apply_rating.h"
+#include "gui/intake/drop_area_accessibility.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/display_text.h"
 #include "gui/views/file_list.h"
+#include "gui/views/focus_ring.h"
 #include "gui/views/rectangle_button.h"
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
+#include "gui/views/view_accessibility.h"
 #include "gui/views/visual_vocabulary.h"
 #include "gui/window/background_run.h"
 #include "gui/window/message_box_presenter.h"
+#include "gui/window/rating_accessibility.h"
 #include "gui/window/rating_picker.h"
 #include "gui/window/run_progress_view.h"
 
+<<<<<<< HEAD
+=======
+#include <QAnyStringView>
+#include <QApplication>
+>>>>>>> main
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,10 +86,25 @@ QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
   return wrapper;
 }
 
+<<<<<<< HEAD
 // What a list shows is compared with the workspace name by name, as the
 // bytes it was built from, so that an update that leaves a list as it is (a
 // star click, a rating run) costs a glance instead of a new list; names that
 // are not UTF-8 compare as equal as any other.
+=======
+// What the apply button means as one phrase, for a screen reader: the stars
+// it draws become words.
+QString applyButtonName(qint64 stars, qint64 raws) {
+  const QString rating =
+      stars == 1 ? ContentView::tr("1 star") : ContentView::tr("%1 stars").arg(stars);
+  const QString count = raws == 1 ? ContentView::tr("1 RAW") : ContentView::tr("%1 RAWs").arg(raws);
+  return ContentView::tr("Apply %1 to %2").arg(rating, count);
+}
+
+// What a list shows is compared with the workspace name by name, without
+// building a string for each, so that an update that leaves a list as it is
+// (a star click, a rating run) costs a glance instead of a new list.
+>>>>>>> main
 template <typename Entry, typename NameOf>
 void showNames(FileList& list, std::vector<std::string>& shownBytes,
                const std::vector<Entry>& entries, NameOf nameOf) {
@@ -107,6 +131,10 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
     : QWidget(parent), m_presenter(std::move(presenter)) {
   if (!m_presenter)
     m_presenter = std::make_unique<MessageBoxPresenter>();
+  // Before any child exists, so that no part is first seen without its interface.
+  installViewAccessibility();
+  installDropAreaAccessibility();
+  installRatingAccessibility();
   setFixedWidth(kWidth);
   m_run = new BackgroundRun(this);
   m_revealTimer.setSingleShot(true);
@@ -159,9 +187,26 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   column->addWidget(m_results);
   column->addStretch(1);
 
+  m_focusRing = new FocusRing(this);
+  addApplyShortcut();
+
   setAutoFillBackground(false);
   applyColours();
   showWorkspace();
+}
+
+// Ctrl+Return applies from anywhere in the window; the confirmation still
+// comes, so the shortcut is as safe as the button.
+void ContentView::addApplyShortcut() {
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (m_applyButton->isVisibleTo(this) && m_applyButton->isEnabled())
+        m_applyButton->click();
+    });
+  }
 }
 
 // The run reads the workspace in place: it is stopped and waited for before
@@ -191,10 +236,13 @@ QWidget* ContentView::makeHeader() {
   title->setSpacing(12);
   title->addWidget(new StarIcon(true, 16, titleRow), 0, Qt::AlignVCenter);
   m_title = new QLabel(tr("Quillmere").toUpper(), titleRow);
+  // Read in its own case: a screen reader spells out words in capitals.
+  m_title->setAccessibleName(tr("Quillmere"));
   m_title->setFont(trackedFont(titleFont(), 3.2));
   title->addWidget(m_title, 0, Qt::AlignVCenter);
   title->addStretch(1);
   m_version = new QLabel(tr("Beta 1.0").toUpper(), titleRow);
+  m_version->setAccessibleName(tr("Beta 1.0"));
   m_version->setFont(trackedFont(versionFont(), 1.2));
   title->addWidget(m_version, 0, Qt::AlignVCenter);
   rows->addWidget(titleRow);
@@ -332,6 +380,13 @@ void ContentView::startRating() {
 
 void ContentView::beginRun() {
   window()->setCursor(Qt::BusyCursor);
+  // The focused control turns inactive below; left to Qt, the focus would
+  // wander down the column or vanish. The view holds it (no ring, no key
+  // taken) until the Stop button shows.
+  QWidget* focused = QApplication::focusWidget();
+  m_focusBeforeRun = focused != nullptr && isAncestorOf(focused) ? focused : nullptr;
+  if (m_focusBeforeRun)
+    setFocus(Qt::OtherFocusReason);
   m_stopShortcut->setEnabled(true);
   m_matchProgress->setStopping(false);
   m_ratingProgress->setStopping(false);
@@ -340,6 +395,13 @@ void ContentView::beginRun() {
 }
 
 void ContentView::endRun() {
+  // Focus still on the view or on a Stop button means the person left it there.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != this && focused != m_matchProgress->stopButton() &&
+      focused != m_ratingProgress->stopButton())
+    m_focusBeforeRun = nullptr;
+  if (m_focusBeforeRun)
+    setFocus(Qt::OtherFocusReason);
   m_revealTimer.stop();
   m_progressTimer.stop();
   m_stopShortcut->setEnabled(false);
@@ -351,6 +413,10 @@ void ContentView::endRun() {
 }
 
 void ContentView::finishRun() {
+  if (m_focusBeforeRun && m_focusBeforeRun->isEnabled() && m_focusBeforeRun->isVisibleTo(this) &&
+      QApplication::focusWidget() == this)
+    m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+  m_focusBeforeRun = nullptr;
   emit runFinished();
   if (!m_closeWhenDone)
     return;
@@ -363,12 +429,16 @@ void ContentView::revealProgress() {
   if (!isRunning() || !m_live)
     return;
   showProgress();
+  RunProgressView* shown = m_live->rating ? m_ratingProgress : m_matchProgress;
   if (m_live->rating) {
     m_applyButton->hide();
     m_ratingProgress->show();
   } else {
     m_matchProgressRow->show();
   }
+  // A run begun from the keyboard hands the focus to what can be done now.
+  if (QApplication::focusWidget() == this)
+    shown->stopButton()->setFocus(Qt::OtherFocusReason);
   growWindowToFit();
   m_progressTimer.start();
 }
@@ -386,6 +456,12 @@ void ContentView::stopRun() {
   if (!isRunning())
     return;
   m_run->requestStop();
+  // A Stop button pressed from the keyboard turns inactive; the view keeps the
+  // focus so that it can go back where the run began.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr &&
+      (focused == m_matchProgress->stopButton() || focused == m_ratingProgress->stopButton()))
+    setFocus(Qt::OtherFocusReason);
   m_matchProgress->setStopping(true);
   m_ratingProgress->setStopping(true);
 }
@@ -425,7 +501,12 @@ void ContentView::showWorkspace() {
   m_ratingPicker->setRating(workspace.selectedRating);
   m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
                                        tr("to %1 RAWs").arg(rawCount));
+<<<<<<< HEAD
   showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs,
+=======
+  m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating, rawCount));
+  showNames(*m_matchedList, workspace.matchedRAWs,
+>>>>>>> main
             [](const FileURL& raw) { return raw.lastPathComponent(); });
   showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles,
             [](const std::string& file) { return std::string_view(file); });

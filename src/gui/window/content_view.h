@@ -4,6 +4,7 @@
 #include "core/intake/dropped_url.h"
 #include "core/workspace/workspace.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -20,6 +21,7 @@ namespace quillmere {
 class BackgroundRun;
 class DropAreaView;
 class FileList;
+class FocusRing;
 class RatingPicker;
 class RectangleButton;
 class RunProgressView;
@@ -92,6 +94,7 @@ private:
   void presentPendingDialogs();
   void growWindowToFit();
   void applyColours();
+  void addApplyShortcut();
 
   Workspace m_workspace;
   std::unique_ptr<DialogPresenter> m_presenter;
@@ -101,6 +104,9 @@ private:
   QTimer m_progressTimer;
   QShortcut* m_stopShortcut = nullptr;
   bool m_closeWhenDone = false;
+  // The control that had the keyboard focus when a run began, given it back
+  // when the run ends unless the person has moved the focus meanwhile.
+  QPointer<QWidget> m_focusBeforeRun;
 
   QLabel* m_title = nullptr;
   QLabel* m_version = nullptr;
@@ -120,6 +126,7 @@ private:
   QWidget* m_lists = nullptr;
   FileList* m_matchedList = nullptr;
   FileList* m_notFoundList = nullptr;
+  FocusRing* m_focusRing = nullptr;
   // The bytes of the names the two lists were last given.
   std::vector<std::string> m_shownMatchedNames;
   std::vector<std::string> m_shownNotFoundNames;

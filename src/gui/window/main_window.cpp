@@ -17,6 +17,8 @@ MainWindow::MainWindow(std::unique_ptr<DialogPresenter> presenter) {
   setAttribute(Qt::WA_DeleteOnClose);
   // An empty title: the desktop keeps its frame and controls, with no text.
   setWindowTitle(QString());
+  // Assistive technology still names the window.
+  setAccessibleName(tr("Quillmere"));
   m_contentView = new ContentView(std::move(presenter), this);
   setCentralWidget(m_contentView);
   addWindowCommands();

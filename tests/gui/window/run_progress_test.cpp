@@ -168,6 +168,7 @@ private slots:
   void aQuickMatchShowsNoProgress();
   void aSlowMatchShowsProgressAndStopLeavesTheWindowAsItWas();
   void escapeStopsARun();
+  void aRunStartedFromTheKeyboardHandsTheFocusToStopAndBack();
   void aStoppedRatingRunReportsWhatWasLeftAndTheNextRunDoesTheRest();
   void closingDuringARunWaitsForTheBatchInFlight();
   void quitClosesEachWindowOnceItsRunHasStopped();
@@ -287,6 +288,32 @@ void RunProgressTest::escapeStopsARun() {
   QVERIFY(waitForRun(view));
   QVERIFY(!view->workspace().hasMatched);
   QVERIFY(!stat(view, "Matched")->isVisibleTo(view));
+}
+
+// The focused control turns inactive during a run; the focus neither wanders
+// down the column nor vanishes: it goes to Stop once that shows, and back to
+// where it was when the run ends.
+void RunProgressTest::aRunStartedFromTheKeyboardHandsTheFocusToStopAndBack() {
+  const TempTree tree(testing_support::memoryBackedTempDirectory());
+  makeLibrary(tree, 60, 60);
+  slowFolder() = tree.path("RAW");
+  ContentView* view = openWindow()->contentView();
+  chooseFolders(view, tree);
+  matchButton(view)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(matchButton(view), Qt::Key_Space);
+  QVERIFY(view->isRunning());
+  QAbstractButton* stop = view->matchProgress()->stopButton();
+  QTRY_COMPARE(QApplication::focusWidget(), stop);
+  QAccessibleInterface* stopNode = QAccessible::queryAccessibleInterface(stop);
+  QVERIFY(stopNode != nullptr);
+  QCOMPARE(stopNode->role(), QAccessible::Button);
+  QCOMPARE(stopNode->text(QAccessible::Name), QString("Stop"));
+  QVERIFY(stopNode->state().focused);
+
+  QTest::keyClick(stop, Qt::Key_Space);
+  QVERIFY(waitForRun(view));
+  QVERIFY(!view->workspace().hasMatched);
+  QCOMPARE(QApplication::focusWidget(), matchButton(view));
 }
 
 void RunProgressTest::aStoppedRatingRunReportsWhatWasLeftAndTheNextRunDoesTheRest() {

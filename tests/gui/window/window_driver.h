@@ -102,7 +102,7 @@ inline RectangleButton* applyButton(const QWidget* root) {
 }
 
 inline QAbstractButton* starButton(const QWidget* root, int stars) {
-  const QString name = QStringLiteral("%1 stars").arg(stars);
+  const QString name = stars == 1 ? QStringLiteral("1 star") : QStringLiteral("%1 stars").arg(stars);
   for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
     if (button->accessibleName() == name)
       return button;
