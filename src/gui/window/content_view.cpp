@@ -18,11 +18,7 @@
 #include "gui/window/rating_picker.h"
 #include "gui/window/run_progress_view.h"
 
-<<<<<<< HEAD
-=======
-#include <QAnyStringView>
 #include <QApplication>
->>>>>>> main
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,12 +82,6 @@ QWidget* padded(QWidget* child, int above, int below, QWidget* parent) {
   return wrapper;
 }
 
-<<<<<<< HEAD
-// What a list shows is compared with the workspace name by name, as the
-// bytes it was built from, so that an update that leaves a list as it is (a
-// star click, a rating run) costs a glance instead of a new list; names that
-// are not UTF-8 compare as equal as any other.
-=======
 // What the apply button means as one phrase, for a screen reader: the stars
 // it draws become words.
 QString applyButtonName(qint64 stars, qint64 raws) {
@@ -101,10 +91,10 @@ QString applyButtonName(qint64 stars, qint64 raws) {
   return ContentView::tr("Apply %1 to %2").arg(rating, count);
 }
 
-// What a list shows is compared with the workspace name by name, without
-// building a string for each, so that an update that leaves a list as it is
-// (a star click, a rating run) costs a glance instead of a new list.
->>>>>>> main
+// What a list shows is compared with the workspace name by name, as the
+// bytes it was built from, so that an update that leaves a list as it is (a
+// star click, a rating run) costs a glance instead of a new list; names that
+// are not UTF-8 compare as equal as any other.
 template <typename Entry, typename NameOf>
 void showNames(FileList& list, std::vector<std::string>& shownBytes,
                const std::vector<Entry>& entries, NameOf nameOf) {
@@ -501,12 +491,8 @@ void ContentView::showWorkspace() {
   m_ratingPicker->setRating(workspace.selectedRating);
   m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
                                        tr("to %1 RAWs").arg(rawCount));
-<<<<<<< HEAD
-  showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs,
-=======
   m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating, rawCount));
-  showNames(*m_matchedList, workspace.matchedRAWs,
->>>>>>> main
+  showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs,
             [](const FileURL& raw) { return raw.lastPathComponent(); });
   showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles,
             [](const std::string& file) { return std::string_view(file); });
