@@ -1,5 +1,6 @@
 #include "gui/intake/drop_area_box.h"
 
+#include "gui/views/device_pixels.h"
 #include "gui/views/elided_line.h"
 #include "gui/views/folder_icon.h"
 #include "gui/views/rounded_rect.h"
@@ -65,18 +66,20 @@ QColor DropAreaBox::borderColor() const {
 void DropAreaBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF bounds(rect());
+  // Edges and the border's width sit on whole device pixels, so that the
+  // border stays one crisp line at fractional scale factors.
+  const QRectF bounds = snappedToDevicePixels(painter, QRectF(rect()));
   painter.fillPath(continuousRoundedRect(bounds, kCornerRadius), faintFill(palette()));
 
   // The border is drawn half its width inside the edge so that all of it
   // stays within the box.
-  const qreal half = kBorderWidth / 2;
-  QPen pen(borderColor(), kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  const qreal width = deviceLineWidth(painter, kBorderWidth);
+  QPen pen(borderColor(), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   pen.setMiterLimit(10);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(
-      continuousRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half));
+      continuousRoundedRect(strokeRectInside(bounds, width), kCornerRadius - width / 2));
 }
 
 } // namespace quillmere

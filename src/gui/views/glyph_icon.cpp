@@ -1,5 +1,6 @@
 #include "gui/views/glyph_icon.h"
 
+#include "gui/views/device_pixels.h"
 #include "gui/views/glyph_painting.h"
 
 #include <QPainter>
@@ -30,11 +31,14 @@ QSize GlyphIcon::sizeHint() const {
 void GlyphIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QColor color = m_color.value_or(palette().color(QPalette::WindowText));
+  // The glyph's box starts and ends on device pixels, so that the folder's
+  // straight edges and the star's tips land the same way at every scale.
+  const QRectF box = snappedToDevicePixels(painter, glyphRect());
   if (m_filled) {
-    fillGlyph(painter, outline(glyphRect(), 0), color);
+    fillGlyph(painter, outline(box, 0), color);
     return;
   }
-  strokeGlyph(painter, outline(glyphRect(), kGlyphLineWidth / 2), kGlyphLineWidth, color);
+  strokeGlyph(painter, outline(box, kGlyphLineWidth / 2), kGlyphLineWidth, color);
 }
 
 } // namespace quillmere

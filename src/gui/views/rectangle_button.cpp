@@ -1,5 +1,6 @@
 #include "gui/views/rectangle_button.h"
 
+#include "gui/views/device_pixels.h"
 #include "gui/views/glyph_painting.h"
 #include "gui/views/rounded_rect.h"
 #include "gui/views/star_shape.h"
@@ -111,7 +112,7 @@ void RectangleButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(currentOpacity());
 
-  const QRectF bounds(rect());
+  const QRectF bounds = snappedToDevicePixels(painter, QRectF(rect()));
   const QPainterPath shape = continuousRoundedRect(bounds, kCornerRadius);
   painter.setClipPath(shape);
   const QColor labelColor = m_prominent ? windowBackground(palette()) : primaryColor(palette());
@@ -119,12 +120,12 @@ void RectangleButton::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, primaryColor(palette()));
   } else {
     // Half the line width in from the edge keeps the whole border inside.
-    const qreal half = kBorderWidth / 2;
-    QPen pen(hairline(palette()), kBorderWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const qreal width = deviceLineWidth(painter, kBorderWidth);
+    QPen pen(hairline(palette()), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.drawPath(
-        continuousRoundedRect(bounds.adjusted(half, half, -half, -half), kCornerRadius - half));
+        continuousRoundedRect(strokeRectInside(bounds, width), kCornerRadius - width / 2));
   }
 
   // The leading inset equals the tracking, which balances the space the

@@ -5,6 +5,7 @@
 #include "gui/intake/drop_area_accessibility.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/display_text.h"
+#include "gui/views/divider.h"
 #include "gui/views/file_list.h"
 #include "gui/views/focus_ring.h"
 #include "gui/views/rectangle_button.h"
@@ -46,18 +47,6 @@ namespace {
 constexpr qreal kButtonLetterSpacing = 2;
 // How often a progress display shows the run's latest figures.
 constexpr int kProgressRefreshMs = 100;
-
-// A hairline across the column, one point high.
-class Divider final : public QWidget {
-public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), hairline(palette()));
-  }
-};
 
 QFont trackedFont(QFont font, qreal tracking) {
   font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
