@@ -1,6 +1,7 @@
 // Renders each building block of the window in each of its states, in a light
 // and a dark palette, into PNG files in the folder given as the argument.
-// The pictures are for people to look at; nothing is compared.
+// The pictures are for people to look at; nothing is compared. Each block is
+// rendered at 1x and at 2x ("NAME@2x.png"); glyphs only enlarged.
 
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/file_list.h"
@@ -10,6 +11,7 @@
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
 #include "gui/views/visual_vocabulary.h"
+#include "gui/scaled_render.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +78,7 @@ public:
       prepare();
     }
     save(name, frame.grab().toImage());
+    save(name + QStringLiteral("@2x"), testing::renderedAt(frame, 2));
   }
 
   // Glyphs are tiny: they are drawn enlarged so that their geometry can be judged.

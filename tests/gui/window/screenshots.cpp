@@ -1,12 +1,16 @@
-// Renders the window in its main states, in a light and a dark palette, to PNG
-// files: quillmere-screenshots <output folder>. The folders shown are made up
-// in a temporary home folder, so their paths read "~/Pictures/...".
+// Renders the window in its main states, in a light and a dark palette, at 1x
+// and 2x ("NAME@2x.png"), to PNG files: quillmere-screenshots <output folder>.
+// The "focus-..." shots show the keyboard focus ring on each control that
+// takes the focus. The folders shown are made up in a temporary home folder,
+// so their paths read "~/Pictures/...".
 
 #include "gui/window/content_view.h"
+#include "gui/scaled_render.h"
 #include "window_driver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QListView>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -61,7 +65,34 @@ void chooseBoth(ContentView& view, const QString& root) {
   dropPath(dropArea(&view, "RAW library"), root + "/Pictures/Lisbon/RAW");
 }
 
-bool render(const Shot& shot, const QPalette& palette, const QString& root, const QString& file) {
+void matchAndRateThree(ContentView& view, const QString& root) {
+  chooseBoth(view, root);
+  matchButton(&view)->click();
+  waitForRun(&view);
+  starButton(&view, 3)->click();
+}
+
+// The matched window with the keyboard focus on the part \p find gives.
+std::function<void(ContentView&, const QString&)>
+focusedOn(std::function<QWidget*(ContentView&)> find) {
+  return [find = std::move(find)](ContentView& view, const QString& root) {
+    matchAndRateThree(view, root);
+    view.activateWindow();
+    // The ring follows the application's focus, which only an active window has.
+    if (!QTest::qWaitForWindowActive(&view))
+      std::fputs("the window did not become active\n", stderr);
+    if (QWidget* part = find(view))
+      part->setFocus(Qt::TabFocusReason);
+  };
+}
+
+QWidget* listIn(ContentView& view, const QString& title) {
+  FileList* list = fileList(&view, title);
+  return list != nullptr ? list->findChild<QListView*>() : nullptr;
+}
+
+// Writes STEM.png and STEM@2x.png; false when either cannot be written.
+bool render(const Shot& shot, const QPalette& palette, const QString& root, const QString& stem) {
   ContentView view;
   view.setPalette(palette);
   view.show();
@@ -69,7 +100,17 @@ bool render(const Shot& shot, const QPalette& palette, const QString& root, cons
   QApplication::processEvents();
   view.resize(view.sizeHint());
   QApplication::processEvents();
-  return view.grab().save(file);
+  bool written = true;
+  for (const qreal scale : {1.0, 2.0}) {
+    const QString file = scaledFileName(stem, scale);
+    const bool saved = scale == 1 ? view.grab().save(file) : renderedAt(view, scale).save(file);
+    if (!saved)
+      std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else
+      std::printf("%s\n", qPrintable(file));
+    written = written && saved;
+  }
+  return written;
 }
 
 } // namespace
@@ -94,13 +135,7 @@ int main(int argc, char** argv) {
   const Shot shots[] = {
       {"empty", [](ContentView&, const QString&) {}},
       {"ready", chooseBoth},
-      {"matched",
-       [](ContentView& view, const QString& root) {
-         chooseBoth(view, root);
-         matchButton(&view)->click();
-         waitForRun(&view);
-         starButton(&view, 3)->click();
-       }},
+      {"matched", matchAndRateThree},
       {"error",
        [](ContentView& view, const QString& root) {
          dropPath(dropArea(&view, "Selects"), root + "/Pictures/Lisbon/Selects");
@@ -108,19 +143,30 @@ int main(int argc, char** argv) {
                   root + "/Pictures/Lisbon/RAW/2026-06-14/DSC_1041.NEF");
        }},
   };
+  // The focus ring on each stop of the tab order, in the light palette.
+  const Shot focusShots[] = {
+      {"focus-selects", focusedOn([](ContentView& view) { return dropArea(&view, "Selects"); })},
+      {"focus-raw-library",
+       focusedOn([](ContentView& view) { return dropArea(&view, "RAW library"); })},
+      {"focus-match", focusedOn([](ContentView& view) { return matchButton(&view); })},
+      {"focus-rating", focusedOn([](ContentView& view) { return starButton(&view, 3); })},
+      {"focus-apply", focusedOn([](ContentView& view) { return applyButton(&view); })},
+      {"focus-matched-list",
+       focusedOn([](ContentView& view) { return listIn(view, "Matched RAWs"); })},
+      {"focus-not-found-list",
+       focusedOn([](ContentView& view) { return listIn(view, "Not found"); })},
+  };
   const std::pair<const char*, QPalette> palettes[] = {
       {"light", QApplication::style()->standardPalette()}, {"dark", darkPalette()}};
   int failures = 0;
-  for (const auto& [paletteName, palette] : palettes) {
-    for (const Shot& shot : shots) {
-      const QString file = QStringLiteral("%1/%2-%3.png").arg(output, shot.name, paletteName);
-      if (!render(shot, palette, home.path(), file)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+  for (const auto& [paletteName, palette] : palettes)
+    for (const Shot& shot : shots)
+      if (!render(shot, palette, home.path(),
+                  QStringLiteral("%1/%2-%3").arg(output, shot.name, paletteName)))
         ++failures;
-        continue;
-      }
-      std::printf("%s\n", qPrintable(file));
-    }
-  }
+  for (const Shot& shot : focusShots)
+    if (!render(shot, palettes[0].second, home.path(),
+                QStringLiteral("%1/%2-light").arg(output, shot.name)))
+      ++failures;
   return failures == 0 ? 0 : 1;
 }
