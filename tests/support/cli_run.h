@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/file_bytes.h"
 #include "support/temp_tree.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -24,12 +24,7 @@ inline std::string shellQuoted(std::string_view text) {
   return out + "'";
 }
 
-inline std::string fileContents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string fileContents(const std::string& path) { return fileBytes(path); }
 
 /// Runs the built command line tool from \p folder, the way a script would;
 /// its output is caught in files of \p tree.

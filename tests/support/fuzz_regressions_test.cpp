@@ -1,13 +1,12 @@
 // Replays every input the fuzzers once failed on (and the edge cases kept beside
 // them) through exactly the checks the fuzzers make. A missing or empty folder
 // fails: a replay that runs nothing would pass forever.
+#include "file_bytes.h"
 #include "name_key_properties.h"
 #include "sidecar_update_properties.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,6 @@ namespace quillmere::testing_support {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<fs::path> keptInputs(const std::string& fuzzer) {
   const fs::path folder = fs::path(QUILLMERE_SOURCE_DIR) / "fuzz" / "regressions" / fuzzer;
@@ -42,14 +34,14 @@ TEST(FuzzRegressionsTest, SidecarUpdateHoldsForEveryKeptInput) {
   const auto inputs = keptInputs("sidecar_update");
   ASSERT_FALSE(inputs.empty());
   for (const fs::path& input : inputs)
-    EXPECT_EQ(sidecarUpdateViolationForInput(readFile(input)), "") << input.filename();
+    EXPECT_EQ(sidecarUpdateViolationForInput(fileBytes(input)), "") << input.filename();
 }
 
 TEST(FuzzRegressionsTest, NameKeysHoldForEveryKeptInput) {
   const auto inputs = keptInputs("name_key");
   ASSERT_FALSE(inputs.empty());
   for (const fs::path& input : inputs)
-    EXPECT_EQ(nameKeyViolation(readFile(input)), "") << input.filename();
+    EXPECT_EQ(nameKeyViolation(fileBytes(input)), "") << input.filename();
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "sidecar_update_properties.h"
 #include "ci.h"
+#include "file_bytes.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,6 @@ namespace quillmere::testing_support {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -36,7 +28,7 @@ TEST(SidecarUpdatePropertiesTest, HoldForEveryRealSidecarAndRating) {
   if (files.empty())
     QUILLMERE_SKIP_UNLESS_CI("no sidecar corpus beside the repository");
   for (const fs::path& file : files) {
-    const std::string document = readFile(file);
+    const std::string document = fileBytes(file);
     for (int rating = 1; rating <= 5; ++rating)
       EXPECT_EQ(sidecarUpdateViolation(document, rating), "")
           << file.filename() << " rating " << rating;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/file_url.h"
+#include "support/file_bytes.h"
 #include "support/temp_tree.h"
 
 #include <cstdlib>
@@ -28,8 +29,7 @@ public:
   }
 
   [[nodiscard]] std::string read(std::string_view relative) const {
-    std::ifstream in(path() / relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fileBytes(path() / relative);
   }
 
   /// The names in \p relative (not recursive), hidden ones included.

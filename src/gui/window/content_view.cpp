@@ -19,7 +19,6 @@
 #include "gui/window/rating_picker.h"
 #include "gui/window/run_progress_view.h"
 
-#include <QAnyStringView>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -81,23 +80,27 @@ QString applyButtonName(qint64 stars, qint64 raws) {
   return ContentView::tr("Apply %1 to %2").arg(rating, count);
 }
 
-// What a list shows is compared with the workspace name by name, without
-// building a string for each, so that an update that leaves a list as it is
-// (a star click, a rating run) costs a glance instead of a new list.
+// What a list shows is compared with the workspace name by name, as the
+// bytes it was built from, so that an update that leaves a list as it is (a
+// star click, a rating run) costs a glance instead of a new list; names that
+// are not UTF-8 compare as equal as any other.
 template <typename Entry, typename NameOf>
-void showNames(FileList& list, const std::vector<Entry>& entries, NameOf nameOf) {
-  const QStringList& shown = list.files();
-  const auto sameName = [&nameOf](const QString& name, const Entry& entry) {
-    const std::string_view bytes = nameOf(entry);
-    return QAnyStringView::equal(
-        name, QUtf8StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+void showNames(FileList& list, std::vector<std::string>& shownBytes,
+               const std::vector<Entry>& entries, NameOf nameOf) {
+  const auto sameName = [&nameOf](const std::string& shown, const Entry& entry) {
+    return std::string_view(shown) == nameOf(entry);
   };
-  if (std::ranges::equal(shown, entries, sameName))
+  if (std::ranges::equal(shownBytes, entries, sameName))
     return;
+  shownBytes.clear();
+  shownBytes.reserve(entries.size());
   QStringList names;
   names.reserve(static_cast<qsizetype>(entries.size()));
-  for (const Entry& entry : entries)
-    names.append(displayText(nameOf(entry)));
+  for (const Entry& entry : entries) {
+    const std::string_view name = nameOf(entry);
+    shownBytes.emplace_back(name);
+    names.append(displayText(name));
+  }
   list.setFiles(std::move(names));
 }
 
@@ -478,9 +481,9 @@ void ContentView::showWorkspace() {
   m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
                                        tr("to %1 RAWs").arg(rawCount));
   m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating, rawCount));
-  showNames(*m_matchedList, workspace.matchedRAWs,
+  showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs,
             [](const FileURL& raw) { return raw.lastPathComponent(); });
-  showNames(*m_notFoundList, workspace.unmatchedFiles,
+  showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles,
             [](const std::string& file) { return std::string_view(file); });
 
   m_ratingSection->setVisible(hasRaws);

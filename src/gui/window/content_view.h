@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QShortcut;
@@ -125,6 +127,9 @@ private:
   FileList* m_matchedList = nullptr;
   FileList* m_notFoundList = nullptr;
   FocusRing* m_focusRing = nullptr;
+  // The bytes of the names the two lists were last given.
+  std::vector<std::string> m_shownMatchedNames;
+  std::vector<std::string> m_shownNotFoundNames;
 };
 
 } // namespace quillmere

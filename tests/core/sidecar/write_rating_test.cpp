@@ -1,6 +1,7 @@
 #include "core/platform/file_error.h"
 #include "core/sidecar/new_sidecar_document.h"
 #include "core/sidecar/write_rating.h"
+#include "support/file_bytes.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
@@ -46,9 +47,8 @@ TEST(SidecarErrorTest, OwnErrorsKeepTheirDomainCodeAndText) {
 }
 
 std::string golden() {
-  std::ifstream in(fs::path(QUILLMERE_TEST_DATA_DIR) / "sidecar/new-sidecar-rating-4.xmp",
-                   std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return testing_support::fileBytes(fs::path(QUILLMERE_TEST_DATA_DIR) /
+                                    "sidecar/new-sidecar-rating-4.xmp");
 }
 
 TEST(NewSidecarDocumentTest, MatchesTheGoldenDocumentForEveryRating) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/file_bytes.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -9,14 +11,10 @@
 
 namespace quillmere::testing_support {
 
-inline std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string readBytes(const std::filesystem::path& path) { return fileBytes(path); }
 
 inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  writeFileBytes(path, bytes);
 }
 
 inline std::filesystem::path corpusDirectory() {

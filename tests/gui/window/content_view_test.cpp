@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -300,6 +301,9 @@ void ContentViewTest::starClicksAndRatingRunsLeaveTheListsAlone() {
   touch(path("Selects/A.jpg"));
   touch(path("Selects/B.jpg"));
   touch(path("RAW/A.CR2"));
+  // A name that is not UTF-8 is shown with a stand-in character, and is still
+  // the same name the next time round.
+  QVERIFY(std::ofstream(QFile::encodeName(path("Selects")).toStdString() + "/C\xFF.jpg"));
   openView();
   dropBothAndMatch();
   FileList* matched = fileList(m_view.get(), "Matched RAWs");
@@ -324,7 +328,8 @@ void ContentViewTest::starClicksAndRatingRunsLeaveTheListsAlone() {
   QCOMPARE(matchedChanges.all(), 0);
   QCOMPARE(notFoundChanges.all(), 0);
   QCOMPARE(matched->files(), QStringList({"A.CR2"}));
-  QCOMPARE(notFound->files(), QStringList({"B.jpg"}));
+  QCOMPARE(notFound->files().size(), 2);
+  QCOMPARE(notFound->files().front(), "B.jpg");
   QCOMPARE(applyButton(m_view.get())->starCount(), 2);
 }
 

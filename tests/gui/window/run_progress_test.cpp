@@ -6,6 +6,7 @@
 #include "gui/window/main_window.h"
 #include "gui/window/run_progress_view.h"
 #include "core/sidecar/new_sidecar_document.h"
+#include "support/file_bytes.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_tree.h"
 #include "window_driver.h"
@@ -19,12 +20,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
 using namespace quillmere;
 using namespace quillmere::testing;
+using testing_support::fileBytes;
 using testing_support::ScopedSystemCalls;
 using testing_support::TempTree;
 
@@ -87,13 +88,6 @@ void chooseFolders(ContentView* view, const TempTree& tree) {
   dropPath(dropArea(view, "RAW library"), qPath(tree, "RAW"));
 }
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 struct SidecarCount {
   int rated = 0;
   int old = 0;
@@ -114,7 +108,7 @@ SidecarCount sidecarsUnder(const std::string& folder, std::int64_t rating) {
     }
     if (entry.path().extension() != ".xmp")
       continue;
-    const std::string document = contents(entry.path());
+    const std::string document = fileBytes(entry.path());
     if (document == newSidecarDocument(rating))
       ++count.rated;
     else if (document == newSidecarDocument(1))
