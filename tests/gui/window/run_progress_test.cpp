@@ -303,6 +303,14 @@ void RunProgressTest::aRunStartedFromTheKeyboardHandsTheFocusToStopAndBack() {
   QCOMPARE(stopNode->role(), QAccessible::Button);
   QCOMPARE(stopNode->text(QAccessible::Name), QString("Stop"));
   QVERIFY(stopNode->state().focused);
+  // A screen reader hears the inactive controls as unavailable, not gone.
+  for (QWidget* control : QList<QWidget*>{dropArea(view, "Selects"), dropArea(view, "RAW library"),
+                                          matchButton(view)}) {
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(node != nullptr);
+    QVERIFY(node->state().disabled);
+    QVERIFY(!node->state().invisible);
+  }
 
   QTest::keyClick(stop, Qt::Key_Space);
   QVERIFY(waitForRun(view));
