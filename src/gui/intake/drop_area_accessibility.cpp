@@ -3,6 +3,7 @@
 #include "gui/intake/drop_area_view.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QMetaObject>
 
 namespace quillmere {
@@ -23,11 +24,19 @@ public:
     }
   }
 
-  // The heading, the box's lines and the refusal are the name and the
-  // description; listing them again would have them read twice.
-  [[nodiscard]] int childCount() const override { return 0; }
-  [[nodiscard]] QAccessibleInterface* child(int) const override { return nullptr; }
-  [[nodiscard]] int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  // The heading and the box's lines are the name and the description;
+  // listing them again would have them read twice. The refusal is in the
+  // description too, and also a notification of its own while it is shown,
+  // so that it is read out when it appears.
+  [[nodiscard]] int childCount() const override { return refusal() != nullptr ? 1 : 0; }
+  [[nodiscard]] QAccessibleInterface* child(int index) const override {
+    QWidget* line = refusal();
+    return index == 0 && line != nullptr ? QAccessible::queryAccessibleInterface(line) : nullptr;
+  }
+  [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+    QWidget* line = refusal();
+    return child != nullptr && line != nullptr && child->object() == line ? 0 : -1;
+  }
   [[nodiscard]] QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
   [[nodiscard]] QStringList actionNames() const override {
@@ -46,12 +55,33 @@ public:
 
 private:
   [[nodiscard]] DropAreaView* area() const { return static_cast<DropAreaView*>(widget()); }
+  [[nodiscard]] QWidget* refusal() const {
+    QLabel* line = area()->refusalLine();
+    return line->isVisibleTo(area()) ? line : nullptr;
+  }
+};
+
+// The refusal line: a notification whose name is the refusal.
+class RefusalAccessible final : public QAccessibleWidget {
+public:
+  explicit RefusalAccessible(QLabel* line) : QAccessibleWidget(line, QAccessible::Notification) {}
+
+  [[nodiscard]] QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name)
+      return static_cast<QLabel*>(widget())->text();
+    return QAccessibleWidget::text(kind);
+  }
 };
 
 QAccessibleInterface* dropAreaFactory(const QString& className, QObject* object) {
   if (className == QLatin1String("quillmere::DropAreaView") && object != nullptr &&
       object->isWidgetType()) {
     return new DropAreaAccessible(static_cast<DropAreaView*>(object));
+  }
+  if (className == QLatin1String("QLabel") && object != nullptr) {
+    const auto* area = qobject_cast<const DropAreaView*>(object->parent());
+    if (area != nullptr && area->refusalLine() == object)
+      return new RefusalAccessible(static_cast<QLabel*>(object));
   }
   return nullptr;
 }

@@ -310,6 +310,7 @@ void DropAreaView::chooseFolder() {
 void DropAreaView::refresh() {
   m_heading->setText(QString::fromStdString(m_area.title));
   m_box->setLines(nameLineText(), pathLineText(), m_area.folder.has_value());
+  m_refusalRepeated = m_area.dropError.has_value() && m_errorLine->isVisibleTo(this);
   m_errorLine->setText(errorText());
   m_errorLine->setVisible(m_area.dropError.has_value());
   if (const QString text = accessibleText(); text != m_describedText) {
@@ -320,10 +321,17 @@ void DropAreaView::refresh() {
 }
 
 // A refusal appears under the box, out of the way of a screen reader's
-// focus; an alert has it read out, even when it repeats the last one.
+// focus, and is read out as it appears, even when it repeats the last one:
+// the refusal line is a notification, which Linux screen readers speak when
+// it shows (Qt's AT-SPI bridge drops alert events), and the alert serves the
+// other platforms.
 void DropAreaView::announceRefusal() {
   if (!m_area.dropError) {
     return;
+  }
+  if (m_refusalRepeated) {
+    QAccessibleEvent shownAgain(m_errorLine, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shownAgain);
   }
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);

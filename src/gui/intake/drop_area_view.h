@@ -60,6 +60,8 @@ public:
   /// The box's border colour at this moment, animation included.
   [[nodiscard]] QColor borderColor() const;
   [[nodiscard]] const DropAreaBox* box() const { return m_box; }
+  /// The line under the box that shows a refusal; hidden while there is none.
+  [[nodiscard]] QLabel* refusalLine() const { return m_errorLine; }
 
 signals:
   /// A dropped or chosen folder was accepted; \p folder is the location as
@@ -87,6 +89,8 @@ private:
   HeadingLabel* m_heading;
   DropAreaBox* m_box;
   QLabel* m_errorLine;
+  // The refusal now shown was already shown before the last attempt.
+  bool m_refusalRepeated = false;
   QVariantAnimation* m_hoverAnimation;
   bool m_pressInside = false;
   QString m_describedText;

@@ -188,6 +188,7 @@ void AccessibilityTest::treeNamesEveryPartInEachState_data() {
                        {R::Button, "RAW library",
                         "Please choose a folder, rather than a file or app. Drop your RAW folder "
                         "here, or click to choose"},
+                       {R::Notification, "Please choose a folder, rather than a file or app.", {}},
                        {R::Button, "Match selects", {}, false},
                    })
       << results;
@@ -213,11 +214,17 @@ void AccessibilityTest::treeNamesEveryPartInEachState() {
     QVERIFY2(!hasName(tree, name), qPrintable(name));
 
   // Both drop areas are buttons the keyboard reaches, with nothing inside
-  // them read twice.
+  // them read twice; only a refusal is there too, as a notification that is
+  // read out when it appears.
   for (const char* title : {"Selects", "RAW library"}) {
-    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(dropArea(m_view.get(), title));
+    DropAreaView* view = dropArea(m_view.get(), title);
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(view);
     QVERIFY(area->state().focusable);
-    QCOMPARE(area->childCount(), 0);
+    QCOMPARE(area->childCount(), view->state().dropError ? 1 : 0);
+    if (view->state().dropError) {
+      QCOMPARE(area->child(0)->role(), QAccessible::Notification);
+      QCOMPARE(area->child(0)->text(QAccessible::Name), view->errorText());
+    }
   }
   // No part of the tree is hidden: what is not shown is not listed.
   for (const Node& node : tree)

@@ -2,13 +2,14 @@
 """Starts the real application with the accessibility bus on and reads its
 tree over AT-SPI, the way a Linux screen reader does.
 
-atspi_tree.py APP [SELECTS_FOLDER RAW_FOLDER]
+atspi_tree.py APP [SELECTS_FOLDER RAW_FOLDER_OR_FILE]
 
 Checks that the application is named "Quillmere" and both drop areas are
 focusable buttons named by their headings. With two folders it also presses
 "Match selects" through AT-SPI and checks the matched window: the counts, the
 rating group of five radio buttons with one checked, the apply button and the
-two lists with their files. Prints the tree it read.
+two lists with their files. With a file as the RAW folder it checks that the
+refusal is a notification in the RAW library area. Prints the tree it read.
 """
 import os
 import subprocess
@@ -111,7 +112,7 @@ def check_drop_areas(app):
         area = one(app, "push button", title)
         if "focusable" not in states_of(area):
             fail("%s is not focusable" % title)
-        if area.childCount != 0:
+        if area.childCount != 0 and not area.description.startswith("Please choose"):
             fail("%s lists %d children" % (title, area.childCount))
         if not area.description:
             fail("%s has no description" % title)
@@ -120,6 +121,21 @@ def check_drop_areas(app):
 def check_application(app):
     if app.name != "Quillmere":
         fail("the application is named %r" % app.name)
+
+
+REFUSAL = "Please choose a folder, rather than a file or app."
+
+
+def check_refused(app):
+    """The RAW library area refused a file: the refusal is the area's one
+    child, a notification, which Linux screen readers read out as it shows."""
+    area = one(app, "push button", "RAW library")
+    children = [area.getChildAtIndex(i) for i in range(area.childCount)]
+    found = [(child.getRoleName(), child.name) for child in children]
+    if found != [("notification", REFUSAL)]:
+        fail("the refused area holds %r" % found)
+    if not area.description.startswith(REFUSAL):
+        fail("the refused area is described as %r" % area.description)
 
 
 def check_matched(app):
@@ -153,7 +169,9 @@ def main():
         wait_for(lambda: len(nodes(app, "push button", "Selects")) == 1, "the Selects area")
         check_application(app)
         check_drop_areas(app)
-        if folders:
+        if len(folders) == 2 and os.path.isfile(folders[1]):
+            check_refused(app)
+        elif folders:
             match = one(app, "push button", "Match selects")
             wait_for(lambda: pyatspi.STATE_SENSITIVE in match.getState().getStates(),
                      "an enabled match button")

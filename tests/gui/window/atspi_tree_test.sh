@@ -32,16 +32,23 @@ mkdir -p "$work/Selects" "$work/RAW/day"
 
 run() {
   xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-    /usr/bin/python3 "$script" "$app" "$work/Selects" "$work/RAW"
+    /usr/bin/python3 "$script" "$app" "$@"
 }
 
 # Two test runs on one machine can race for the same free display number;
 # the loser's application never starts, so that case alone is tried again.
-output=$(run 2>&1)
-status=$?
-if [ "$status" -ne 0 ] && printf '%s\n' "$output" | grep -q 'could not connect to display'; then
-  output=$(run 2>&1)
+check() {
+  output=$(run "$@" 2>&1)
   status=$?
-fi
-printf '%s\n' "$output" | grep -v '^dbus-daemon'
-exit "$status"
+  if [ "$status" -ne 0 ] && printf '%s\n' "$output" | grep -q 'could not connect to display'; then
+    output=$(run "$@" 2>&1)
+    status=$?
+  fi
+  printf '%s\n' "$output" | grep -v '^dbus-daemon'
+  return "$status"
+}
+
+# Matched through AT-SPI, then a file where the RAW folder belongs.
+check "$work/Selects" "$work/RAW" || exit 1
+check "$work/Selects" "$work/RAW/A.CR2" || exit 1
+exit 0
