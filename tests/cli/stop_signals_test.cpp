@@ -4,6 +4,7 @@
 
 #include "support/child_process.h"
 #include "support/cli_run.h"
+#include "support/golden_sidecar.h"
 #include "support/temp_tree.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@ namespace {
 
 using testing_support::ChildOptions;
 using testing_support::fileContents;
+using testing_support::goldenNewSidecar;
 using testing_support::runCli;
 using testing_support::spawnProgram;
 using testing_support::TempTree;
@@ -26,20 +28,6 @@ using testing_support::waitForExit;
 namespace fs = std::filesystem;
 
 constexpr int kRawCount = 1500;
-
-// Written out here rather than taken from the product.
-constexpr std::string_view kNewSidecarRatedThree =
-    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-    "  <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-    "    <rdf:Description\n"
-    "      rdf:about=\"\"\n"
-    "      xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-    "      xmp:Rating=\"3\">\n"
-    "    </rdf:Description>\n"
-    "  </rdf:RDF>\n"
-    "</x:xmpmeta>\n"
-    "<?xpacket end=\"w\"?>";
 
 bool isTemporary(const fs::path& path) {
   const std::string name = path.filename().string();
@@ -106,7 +94,7 @@ TEST_P(StopSignalsTest, ASignalFinishesTheBatchInFlightAndReportsWhatWasLeft) {
     if (entry.path().extension() != ".xmp")
       continue;
     ++rated;
-    EXPECT_EQ(fileContents(entry.path().string()), kNewSidecarRatedThree) << entry.path();
+    EXPECT_EQ(fileContents(entry.path().string()), goldenNewSidecar(3)) << entry.path();
   }
   EXPECT_GT(rated, 0);
   EXPECT_LT(rated, kRawCount);

@@ -5,6 +5,7 @@
 #include "sidecar_edit_oracle.h"
 #include "support/child_process.h"
 #include "support/cli_run.h"
+#include "support/golden_sidecar.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
@@ -26,27 +27,13 @@ namespace {
 using testing_support::ChildOptions;
 using testing_support::disallowedEdit;
 using testing_support::fileContents;
+using testing_support::goldenNewSidecar;
 using testing_support::spawnProgram;
 using testing_support::TempTree;
 using testing_support::waitForExit;
 
 constexpr int kRawCount = 2000;
 constexpr int kKills = 10;
-
-// Written out here rather than taken from the product, so that a change to the
-// product's document cannot pass unseen.
-constexpr std::string_view kNewSidecarRatedFour =
-    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
-    "  <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-    "    <rdf:Description\n"
-    "      rdf:about=\"\"\n"
-    "      xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
-    "      xmp:Rating=\"4\">\n"
-    "    </rdf:Description>\n"
-    "  </rdf:RDF>\n"
-    "</x:xmpmeta>\n"
-    "<?xpacket end=\"w\"?>";
 
 // A sidecar the way a RAW processor leaves it: camera data, develop settings,
 // keywords and the padding that lets it grow in place; 2 to 4 KB, rated 2.
@@ -173,11 +160,12 @@ public:
         return path + ": the new rating is missing";
       ++updated;
     }
+    const std::string expectedNew = goldenNewSidecar(4);
     for (const auto& path : m_new) {
       std::error_code error;
       if (!std::filesystem::exists(path, error))
         continue;
-      if (fileContents(path) != kNewSidecarRatedFour)
+      if (fileContents(path) != expectedNew)
         return path + ": a new sidecar that is not the whole new document";
       ++created;
     }
