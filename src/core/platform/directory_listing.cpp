@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -257,8 +258,9 @@ private:
   std::optional<PendingFolder> handOver(std::vector<PendingFolder>& found, bool wasBusy) {
     std::unique_lock lock(m_mutex);
     const bool added = !found.empty();
-    for (auto subfolder = found.rbegin(); subfolder != found.rend(); ++subfolder)
-      m_pending.push_back(std::move(*subfolder));
+    // Reversed, so that the first subfolder found is the next one taken.
+    m_pending.insert(m_pending.end(), std::make_move_iterator(found.rbegin()),
+                     std::make_move_iterator(found.rend()));
     found.clear();
     if (wasBusy) {
       --m_busy;
