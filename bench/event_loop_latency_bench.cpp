@@ -75,51 +75,51 @@ struct Gaps {
   double showingResult = 0;
 };
 
-// Ticks every 10 ms from just before \p start until the run has ended.
-Gaps measure(ContentView& view, const std::function<void()>& start) {
-  Gaps gaps;
+// Ticks every 10 ms, running the event loop, until \p onTick(gap, elapsed),
+// told each gap between ticks and the milliseconds since the first, says stop.
+void tick(const std::function<bool(double gap, qint64 elapsed)>& onTick) {
   QElapsedTimer clock;
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(kTickMs);
   qint64 last = 0;
-  bool sawRun = false;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
     const double gap = static_cast<double>(now - last) / 1e6;
     last = now;
-    if (view.isRunning()) {
-      sawRun = true;
-      gaps.duringRun.push_back(gap);
-    } else if (sawRun) {
-      gaps.showingResult = gap;
+    if (onTick(gap, now / 1000000))
       QApplication::exit();
-    }
   });
   clock.start();
   ticker.start();
-  QTimer::singleShot(0, start);
   QApplication::exec();
+}
+
+// The gaps from just before \p start until the run has ended.
+Gaps measure(ContentView& view, const std::function<void()>& start) {
+  Gaps gaps;
+  bool sawRun = false;
+  QTimer::singleShot(0, start);
+  tick([&](double gap, qint64) {
+    if (view.isRunning()) {
+      sawRun = true;
+      gaps.duringRun.push_back(gap);
+      return false;
+    }
+    if (!sawRun)
+      return false;
+    gaps.showingResult = gap;
+    return true;
+  });
   return gaps;
 }
 
 Gaps idle(int milliseconds) {
   Gaps gaps;
-  QElapsedTimer clock;
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(kTickMs);
-  qint64 last = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    gaps.duringRun.push_back(static_cast<double>(now - last) / 1e6);
-    last = now;
-    if (now / 1000000 >= milliseconds)
-      QApplication::exit();
+  tick([&](double gap, qint64 elapsed) {
+    gaps.duringRun.push_back(gap);
+    return elapsed >= milliseconds;
   });
-  clock.start();
-  ticker.start();
-  QApplication::exec();
   return gaps;
 }
 

@@ -23,11 +23,11 @@
 #include "core/matching/raw_index.h"
 #include "core/platform/directory_listing.h"
 #include "core/text/unicode_text.h"
+#include "synthetic_library.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -55,20 +55,32 @@ using StandardKeySet = std::unordered_set<std::string, StringHash, std::equal_to
 using StandardIndex =
     std::unordered_map<std::string, std::vector<std::uint32_t>, StringHash, std::equal_to<>>;
 
+// What findCandidates finds, in the standard index: how many RAW files the key
+// (or else its separator prefixes) names, and the first of them.
+struct StandardCandidates {
+  std::size_t count = 0;
+  std::uint32_t first = 0;
+};
+
+StandardCandidates findStandardCandidates(const StandardIndex& index, std::string_view key) {
+  StandardCandidates found;
+  const auto add = [&](std::string_view asked) {
+    const auto entry = index.find(asked);
+    if (entry == index.end())
+      return;
+    if (found.count == 0)
+      found.first = entry->second.front();
+    found.count += entry->second.size();
+  };
+  add(key);
+  if (found.count == 0)
+    quillmere::forEachSeparatorPrefix(key, add);
+  return found;
+}
+
 // RAW files in the library, as a walk reports them (a RAW name with a
 // sidecar or JPEG beside it is one RAW file among three entries).
 constexpr std::uint32_t kLibraryRawFiles = 300'000;
-constexpr std::uint32_t kFilesPerFolder = 300;
-
-std::string rawName(std::uint32_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "IMG_%07u.CR3", number);
-  return name;
-}
-
-std::string folderOf(std::uint32_t number) {
-  return "/photos/" + std::to_string(number / kFilesPerFolder) + "/";
-}
 
 // The selects of a shoot exported from the library: most with the RAW file's
 // base name, some with an addition after a separator, as generate_library.py
@@ -204,21 +216,9 @@ void keptFilesStandard(benchmark::State& state) {
     }
     std::size_t matched = 0;
     for (const std::string& key : selectKeys) {
-      std::size_t count = 0;
-      std::uint32_t first = 0;
-      const auto add = [&](std::string_view k) {
-        const auto found = index.find(k);
-        if (found == index.end())
-          return;
-        if (count == 0)
-          first = found->second.front();
-        count += found->second.size();
-      };
-      add(key);
-      if (count == 0)
-        quillmere::forEachSeparatorPrefix(key, add);
-      if (count == 1)
-        matched += FileURL::fromPath(paths[first])->path().size();
+      const StandardCandidates found = findStandardCandidates(index, key);
+      if (found.count == 1)
+        matched += FileURL::fromPath(paths[found.first])->path().size();
     }
     benchmark::DoNotOptimize(matched);
   }
@@ -273,28 +273,16 @@ quillmere::MatchResult standardMatch(const FileURL& selectsFolder, const FileURL
   quillmere::MatchResult result;
   std::vector<bool> listed(raws.size(), false);
   for (const SortedSelect& select : sorted) {
-    std::size_t count = 0;
-    std::uint32_t first = 0;
-    const auto add = [&](std::string_view key) {
-      const auto found = index.find(key);
-      if (found == index.end())
-        return;
-      if (count == 0)
-        first = found->second.front();
-      count += found->second.size();
-    };
-    add(select.key);
-    if (count == 0)
-      quillmere::forEachSeparatorPrefix(select.key, add);
-    if (count != 1) {
+    const StandardCandidates found = findStandardCandidates(index, select.key);
+    if (found.count != 1) {
       result.unmatchedFiles.emplace_back(select.url->lastPathComponent());
       continue;
     }
     ++result.matchedCount;
-    if (listed[first])
+    if (listed[found.first])
       continue;
-    listed[first] = true;
-    result.matchedRAWs.push_back(*FileURL::fromPath(raws[first]));
+    listed[found.first] = true;
+    result.matchedRAWs.push_back(*FileURL::fromPath(raws[found.first]));
   }
   result.notFoundCount = static_cast<std::int64_t>(result.unmatchedFiles.size());
   return result;

@@ -5,10 +5,10 @@
 
 #include "core/matching/name_key.h"
 #include "core/matching/raw_index.h"
+#include "synthetic_library.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,19 +16,12 @@
 namespace {
 
 constexpr std::uint32_t kRawFiles = 300'000;
-constexpr std::uint32_t kFilesPerFolder = 300;
-
-std::string rawName(std::uint32_t number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "IMG_%07u.CR3", number);
-  return name;
-}
 
 const quillmere::RawFileList& library() {
   static const quillmere::RawFileList raws = [] {
     quillmere::RawFileList list;
     for (std::uint32_t number = 0; number < kRawFiles; ++number)
-      list.add("/photos/" + std::to_string(number / kFilesPerFolder) + "/", rawName(number));
+      list.add(folderOf(number), rawName(number));
     return list;
   }();
   return raws;

@@ -199,7 +199,9 @@ private:
             state.found.push_back({std::move(path), folder.path.size(), nullptr});
           }
         },
-        // A huge folder takes many reads: the caller hears of it and can stop between them.
+        // Called after every read that brought entries, so each is counted
+        // here. A huge folder takes many reads: the caller hears of it and can
+        // stop between them.
         [&] {
           m_entries.fetch_add(std::exchange(entries, 0), std::memory_order_relaxed);
           if (isStopping())
@@ -207,7 +209,6 @@ private:
           reportIfDue();
           return true;
         });
-    m_entries.fetch_add(entries, std::memory_order_relaxed);
     if (isStopping()) {
       state.found.clear();
       return;

@@ -44,6 +44,9 @@ namespace quillmere {
 /// Corner radius shared by every rounded rectangle of the window.
 constexpr qreal kCornerRadius = 2;
 
+/// Letter spacing of the labels of the column's wide buttons (Match, Apply, Stop).
+constexpr qreal kButtonTracking = 2;
+
 /// Heading treatment constants, shared by every view that draws a heading.
 constexpr qreal kHeadingTracking = 1.6;
 constexpr int kHeadingMinimumHeight = 20;

@@ -44,7 +44,6 @@ struct LiveProgress {
 
 namespace {
 
-constexpr qreal kButtonLetterSpacing = 2;
 // How often a progress display shows the run's latest figures.
 constexpr int kProgressRefreshMs = 100;
 
@@ -151,7 +150,7 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
   m_matchButton = new RectangleButton(this);
   m_matchButton->setText(tr("Match selects"));
-  m_matchButton->setLetterSpacing(kButtonLetterSpacing);
+  m_matchButton->setLetterSpacing(kButtonTracking);
   connect(m_matchButton, &QAbstractButton::clicked, this, &ContentView::startMatch);
   column->addWidget(m_matchButton);
   column->addSpacing(28);
@@ -265,7 +264,7 @@ QWidget* ContentView::makeResults() {
   ratingColumn->addSpacing(12);
   m_applyButton = new RectangleButton(rating);
   m_applyButton->setProminent(true);
-  m_applyButton->setLetterSpacing(kButtonLetterSpacing);
+  m_applyButton->setLetterSpacing(kButtonTracking);
   connect(m_applyButton, &QAbstractButton::clicked, this,
           [this] { perform([](Workspace& workspace) { workspace.requestApply(); }); });
   ratingColumn->addWidget(m_applyButton);

@@ -22,7 +22,6 @@ namespace {
 constexpr int kBarHeight = 4;
 constexpr int kStopWidth = 112;
 constexpr int kSpacing = 16;
-constexpr qreal kButtonLetterSpacing = 2;
 // A bar without end shows a third of its length sweeping across in this time.
 constexpr qreal kSweepMilliseconds = 1400;
 constexpr int kSweepFrameMilliseconds = 33;
@@ -121,7 +120,7 @@ RunProgressView::RunProgressView(QWidget* parent) : QWidget(parent) {
 
   m_stop = new RectangleButton(this);
   m_stop->setText(tr("Stop"));
-  m_stop->setLetterSpacing(kButtonLetterSpacing);
+  m_stop->setLetterSpacing(kButtonTracking);
   m_stop->setFixedWidth(kStopWidth);
   connect(m_stop, &QAbstractButton::clicked, this, &RunProgressView::stopClicked);
   row->addWidget(m_stop);
