@@ -13,6 +13,8 @@ public:
   [[nodiscard]] std::string message(int code) const override {
     if (code == static_cast<int>(FileErrc::corruptFile))
       return "The file could not be read because its content is not in the expected format.";
+    if (code == static_cast<int>(FileErrc::leadsOutsideFolder))
+      return "It points outside the chosen folder and was left alone.";
     return "Unknown file error " + std::to_string(code) + ".";
   }
 };

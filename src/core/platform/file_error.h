@@ -12,6 +12,8 @@ namespace quillmere {
 enum class FileErrc {
   /// The file's content is not in the expected format.
   corruptFile = 259,
+  /// A link leads outside the folder the user chose, so it was not followed.
+  leadsOutsideFolder = 260,
 };
 
 /// The category of FileErrc, named "File".
