@@ -5,7 +5,7 @@
 #include "support/child_process.h"
 #include "support/cli_run.h"
 #include "support/temp_tree.h"
-#include "tree_snapshot.h"
+#include "support/tree_snapshot.h"
 
 #include <climits>
 #include <cstdio>
