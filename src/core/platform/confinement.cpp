@@ -93,6 +93,15 @@ constexpr std::array kSystemFilesRead{
     std::string_view{"/usr/share/locale"},
 };
 
+// The process's own entries in /proc, read only: the sanitizers' leak check
+// lists the threads there at exit and fails without them. A rule names an
+// inode, and /proc makes a new one for a folder whose entry it has let go, so
+// the folder stays open for the life of the process.
+int processFolder() {
+  static const int fd = ::open("/proc/self", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
+
 Error confinementError(int errorNumber, std::string_view what) {
   std::string message = "The run could not be confined to the chosen folders (";
   message += what;
@@ -142,6 +151,8 @@ std::expected<void, Error> addSystemRules(int ruleset, std::uint64_t handled) {
     if (auto added = addRule(ruleset, fd.get(), kRead, handled); !added)
       return added;
   }
+  if (processFolder() >= 0)
+    return addRule(ruleset, processFolder(), kRead, handled);
   return {};
 }
 
