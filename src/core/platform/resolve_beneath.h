@@ -57,11 +57,12 @@ struct ResolvedPlace {
 };
 
 /// Follows \p relative (a path relative to \p folder, not absolute) and every
-/// link on the way. Fails with FileErrc::leadsOutsideFolder when the place, or
-/// a folder a link on the way needs, lies outside \p folder; with ELOOP after
-/// 40 links; with ENOENT or ENOTDIR when a folder on the way is missing; and
-/// with the system's error when an entry cannot be looked at. A missing last
-/// entry is no error: the place is where it would be made.
+/// link on the way. Fails with FileErrc::leadsOutsideFolder when the place lies
+/// outside \p folder (links may pass outside on the way and come back); with
+/// ELOOP after 40 links; with ENOENT or ENOTDIR when a folder on the way is
+/// missing; and with the system's error when an entry cannot be looked at. A
+/// missing last entry is no error: the place is where it would be made. Works
+/// in a confined thread: it opens folders only with O_PATH.
 [[nodiscard]] std::expected<ResolvedPlace, Error>
 resolveBeneath(const ChosenFolder& folder, std::string_view relative,
                FinalLink finalLink = FinalLink::Follow);

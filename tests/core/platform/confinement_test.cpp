@@ -1,6 +1,7 @@
 #include "core/platform/confinement.h"
 #include "core/platform/directory_listing.h"
 #include "core/platform/file_system.h"
+#include "core/platform/resolve_beneath.h"
 #include "support/ci.h"
 #include "support/fresh_thread.h"
 #include "support/temp_folder.h"
@@ -47,6 +48,10 @@ public:
     m_root.write("outside/victim.xmp", "victim");
     m_root.write("undo/journal", "entries");
     m_root.write("undo/staged", "another journal");
+    std::filesystem::create_symlink("a/moving.xmp", m_root.path() / "raw/inside.xmp");
+    std::filesystem::create_symlink(m_root.path() / "raw/IMG_1.xmp",
+                                    m_root.path() / "raw/absolute.xmp");
+    std::filesystem::create_symlink("../outside/victim.xmp", m_root.path() / "raw/escape.xmp");
   }
 
   [[nodiscard]] std::string path(std::string_view relative) const {
@@ -258,6 +263,13 @@ TEST(ConfinementTest, TheFileLayerWorksInAConfinedRunAndNothingOutsideChanges) {
     EXPECT_TRUE(replaceFileAtomically(layout.url("raw/IMG_1.xmp"), "new sidecar").has_value());
     EXPECT_TRUE(createFileExclusively(layout.url("raw/a/IMG_2.xmp"), "created").has_value());
     static_cast<void>(walkTreeInParallel(layout.path("raw"), visitors));
+    const auto raw = ChosenFolder::open(layout.url("raw"));
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(existsBeneath(*raw, "inside.xmp"), true);
+    EXPECT_EQ(existsBeneath(*raw, "absolute.xmp"), true);
+    const auto escape = existsBeneath(*raw, "escape.xmp");
+    ASSERT_FALSE(escape.has_value());
+    EXPECT_EQ(escape.error().code, FileErrc::leadsOutsideFolder);
     EXPECT_EQ(std::thread::hardware_concurrency(), processors);
 
     const auto outside = replaceFileAtomically(layout.url("outside/victim.xmp"), "rated");
@@ -273,8 +285,9 @@ TEST(ConfinementTest, TheFileLayerWorksInAConfinedRunAndNothingOutsideChanges) {
   EXPECT_EQ(testing_support::fileBytes(layout.path("raw/a/IMG_2.xmp")), "created");
   const std::string raw = layout.path("raw") + "/";
   EXPECT_EQ(walked, (std::set<std::string>{raw + "IMG_1.CR2", raw + "IMG_1.xmp", raw + "a",
-                                           raw + "a/IMG_2.CR2", raw + "a/IMG_2.xmp",
-                                           raw + "a/moving.xmp", raw + "b"}));
+                                           raw + "inside.xmp", raw + "absolute.xmp",
+                                           raw + "escape.xmp", raw + "a/IMG_2.CR2",
+                                           raw + "a/IMG_2.xmp", raw + "a/moving.xmp", raw + "b"}));
 }
 
 TEST(ConfinementTest, OnlyTheConfinedThreadAndItsThreadsAreBound) {
