@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -301,6 +303,26 @@ TEST(ConfinementTest, OnlyTheConfinedThreadAndItsThreadsAreBound) {
   // The window's own thread, and the next run's fresh thread, stay free.
   EXPECT_EQ(openAndClose(layout.path("outside/victim.xmp"), O_WRONLY), 0);
   inFreshThread([&] { EXPECT_EQ(openAndClose(layout.path("outside/victim.xmp"), O_WRONLY), 0); });
+}
+
+// The command line asks whether standard error is a terminal, and how wide it
+// is, after it has confined itself: descriptors opened before keep their rights.
+TEST(ConfinementTest, ATerminalOpenedBeforehandStaysUsable) {
+  const LandlockSupport kernel = landlockSupport();
+  QUILLMERE_REQUIRE_LANDLOCK(kernel);
+  const Layout layout;
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0) << std::strerror(errno);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  inFreshThread([&] {
+    ASSERT_TRUE(confineCurrentThread(layout.rules()).has_value());
+    EXPECT_EQ(::isatty(terminal), 1) << std::strerror(errno);
+    winsize size{};
+    EXPECT_EQ(::ioctl(terminal, TIOCGWINSZ, &size), 0) << std::strerror(errno);
+    EXPECT_EQ(openAndClose("/dev/ptmx", O_RDWR | O_NOCTTY), EACCES);
+  });
+  ::close(terminal);
 }
 
 TEST(ConfinementTest, AJournalThatDoesNotExistYetIsMadeEmptyAndIsTheOnlyFileWritableThere) {
