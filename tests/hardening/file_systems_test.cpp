@@ -164,10 +164,11 @@ protected:
 };
 
 TEST_P(FileSystemsTest, MatchAndRateWriteExactlyTheExpectedSidecars) {
-  for (const char* select : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3-Edit.jpg", "IMG_4.jpg", "IMG_5.jpg",
-                             "IMG_9.jpg"})
+  for (const char* select :
+       {"IMG_1.jpg", "IMG_2.jpg", "IMG_3-Edit.jpg", "IMG_4.jpg", "IMG_5.jpg", "IMG_9.jpg"})
     write(std::string("selects/") + select, "jpeg");
-  for (const char* rawFile : {"IMG_1.CR2", "IMG_2.CR2", "IMG_3.NEF", "IMG_4.CR2", "day 2/IMG_5.ARW"})
+  for (const char* rawFile :
+       {"IMG_1.CR2", "IMG_2.CR2", "IMG_3.NEF", "IMG_4.CR2", "day 2/IMG_5.ARW"})
     write(std::string("raw/") + rawFile, "raw");
   const std::string lightroom = lightroomSidecar(2);
   const std::string darktable = darktableSidecar("IMG_3.NEF");

@@ -394,13 +394,13 @@ std::expected<void, std::string> MountedFileSystem::startSshfs() {
   const std::string login = user != nullptr ? user->pw_name : "root";
   // No configuration of the machine's ssh takes part: its own file is
   // replaced by an empty one and every option is given here.
-  return mountCommand({"sshfs", login + "@127.0.0.1:" + m_backing.string(),
-                       m_mountPoint.string(), "-p", std::to_string(*port), "-F", "/dev/null", "-o",
-                       "IdentityFile=" + (ssh / "user_key").string() +
-                           ",IdentitiesOnly=yes,UserKnownHostsFile=" +
-                           (ssh / "known_hosts").string() +
-                           ",GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,"
-                           "BatchMode=yes,ConnectTimeout=10"});
+  return mountCommand(
+      {"sshfs", login + "@127.0.0.1:" + m_backing.string(), m_mountPoint.string(), "-p",
+       std::to_string(*port), "-F", "/dev/null", "-o",
+       "IdentityFile=" + (ssh / "user_key").string() +
+           ",IdentitiesOnly=yes,UserKnownHostsFile=" + (ssh / "known_hosts").string() +
+           ",GlobalKnownHostsFile=/dev/null,StrictHostKeyChecking=yes,"
+           "BatchMode=yes,ConnectTimeout=10"});
 }
 
 std::expected<void, std::string> MountedFileSystem::startRclone() {
