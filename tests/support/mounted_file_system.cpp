@@ -195,9 +195,12 @@ bool hasEnded(pid_t pid) {
 
 const std::vector<FileSystemTraits>& fileSystemKinds() {
   static const std::vector<FileSystemTraits> kinds = {
-      {FileSystemKind::Btrfs, "btrfs", false, {"mkfs.btrfs", "mount", "umount"}},
-      {FileSystemKind::Xfs, "xfs", false, {"mkfs.xfs", "mount", "umount"}},
-      {FileSystemKind::Exfat, "exfat", true, {"mkfs.exfat", "mount.exfat-fuse", "mount", "umount"}},
+      {FileSystemKind::Btrfs, "btrfs", false, {"mkfs.btrfs", "mount", "umount", "losetup"}},
+      {FileSystemKind::Xfs, "xfs", false, {"mkfs.xfs", "mount", "umount", "losetup"}},
+      {FileSystemKind::Exfat,
+       "exfat",
+       true,
+       {"mkfs.exfat", "mount.exfat-fuse", "mount", "umount", "losetup"}},
       {FileSystemKind::Fat, "fat", true, {"mkfs.fat", "fusefat", "umount"}},
       {FileSystemKind::Ntfs, "ntfs", false, {"mkntfs", "ntfs-3g", "umount"}},
       {FileSystemKind::Sshfs, "sshfs", false, {"sshd", "ssh-keygen", "sshfs", "umount"}},
