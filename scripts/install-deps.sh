@@ -24,9 +24,13 @@ run_packages=(
 # installed application and its package, the desktop entry's and the
 # metainfo's validators, man for its own lint, xprop
 # and xwininfo to read the installed window's properties, and dpkg-shlibdeps
-# and file, which CPack uses to work out the package's dependencies.
+# and file, which CPack uses to work out the package's dependencies; the file
+# systems the rating run is tested on (btrfs and xfs images, exFAT, FAT and
+# NTFS through their FUSE drivers, sshfs to a private sshd, an rclone mount).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfuse3-dev
+  btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat ntfs-3g
+  sshfs openssh-server rclone
   libimage-exiftool-perl darktable xvfb xauth
   dbus at-spi2-core python3-pyatspi python3-fonttools
   clang-19 libclang-rt-19-dev clang-tidy-19

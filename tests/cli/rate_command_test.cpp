@@ -47,7 +47,9 @@ TEST_F(RateCommandTest, JsonReportsEveryOutcomeAndTheSummary) {
   const std::string summary = "1 rated. 1 already rated this high or higher.\\n2 failed.\\n"
                               "C.ARW \xE2\x80\x94 C.ARW.xmp: This XMP document cannot be "
                               "safely updated.\\n"
-                              "D.DNG \xE2\x80\x94 Is a directory";
+                              "D.DNG \xE2\x80\x94 The file \xE2\x80\x9C"
+                              "D.xmp\xE2\x80\x9D "
+                              "couldn\xE2\x80\x99t be opened because it is a folder.";
   EXPECT_EQ(run.out, "{\n"
                      "  \"matchedCount\": 4,\n"
                      "  \"notFoundCount\": 0,\n"
@@ -75,7 +77,9 @@ TEST_F(RateCommandTest, JsonReportsEveryOutcomeAndTheSummary) {
                          "updated.\"},\n"
                          "    {\"file\": \"" +
                          raw + "D.DNG\", \"sidecar\": \"" + raw +
-                         "D.xmp\", \"message\": \"Is a directory\"}\n"
+                         "D.xmp\", \"message\": \"The file \xE2\x80\x9C"
+                         "D.xmp\xE2\x80\x9D "
+                         "couldn\xE2\x80\x99t be opened because it is a folder.\"}\n"
                          "  ],\n"
                          "  \"resultMessage\": \"" +
                          summary +

@@ -187,7 +187,8 @@ const Case kCases[] = {
      "selects",
      "raw",
      counts(1, 0),
-     summary(0, 0) + "1 failed.\nIMG_1.CR2 \xE2\x80\x94 Is a directory\n",
+     summary(0, 0) + "1 failed.\nIMG_1.CR2 \xE2\x80\x94 The file \xE2\x80\x9CIMG_1.xmp\xE2\x80\x9D "
+                     "couldn\xE2\x80\x99t be opened because it is a folder.\n",
      {}},
     {"UnreadableSubfolder",
      [](const TempTree& tree) {
@@ -215,8 +216,13 @@ const Case kCases[] = {
      "selects",
      "raw",
      counts(2, 0),
-     summary(0, 0) + "2 failed.\nIMG_1.CR2 \xE2\x80\x94 Permission denied\n"
-                     "IMG_2.CR2 \xE2\x80\x94 Permission denied\n",
+     summary(0, 0) + "2 failed.\n"
+                     "IMG_1.CR2 \xE2\x80\x94 The file \xE2\x80\x9CIMG_1.xmp\xE2\x80\x9D "
+                     "couldn\xE2\x80\x99t be saved because you don\xE2\x80\x99t have permission "
+                     "to write in its folder.\n"
+                     "IMG_2.CR2 \xE2\x80\x94 The file \xE2\x80\x9CIMG_2.xmp\xE2\x80\x9D "
+                     "couldn\xE2\x80\x99t be saved because you don\xE2\x80\x99t have permission "
+                     "to write in its folder.\n",
      {},
      true},
 };

@@ -2,6 +2,7 @@
 
 #include "core/platform/error.h"
 
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -24,6 +25,20 @@ enum class FileErrc {
 /// The error for the system error number \p errorNumber, with the system's own
 /// text for it, fit to show a person as it is.
 [[nodiscard]] Error posixError(int errorNumber);
+
+/// What the file layer was doing with a file when the system refused.
+enum class FileAction {
+  /// Reading it.
+  Open,
+  /// Writing it, whether new or in place of the old one.
+  Save,
+};
+
+/// The error for the system error number \p errorNumber met while doing
+/// \p action with the file named \p fileName: the code stays that errno, and
+/// the message is one sentence naming the file and the cause, such as "The
+/// file “IMG_1.xmp” couldn’t be saved because the volume is read only.".
+[[nodiscard]] Error fileError(int errorNumber, FileAction action, std::string_view fileName);
 
 /// The file layer's standard error for a file whose content is not in the
 /// expected format. It carries no file name and no reason, by design.

@@ -20,7 +20,7 @@ namespace {
 // reported size is exact, so its buffer needs no zero-filled slack.
 constexpr std::size_t kMinimumRead = std::size_t{4} * 1024;
 
-std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint) {
+std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint, std::string_view name) {
   // One byte beyond the expected size, so that the end is seen without growing.
   std::string content(std::max(sizeHint + 1, kMinimumRead), '\0');
   std::size_t filled = 0;
@@ -31,7 +31,7 @@ std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint) {
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)
-      return std::unexpected(posixError(errno));
+      return std::unexpected(fileError(errno, FileAction::Open, name));
     if (got == 0)
       break;
     filled += static_cast<std::size_t>(got);
@@ -75,16 +75,17 @@ std::expected<std::string, Error> readFile(const FileURL& location) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
   const FileDescriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  const std::string_view name = location.lastPathComponent();
   if (!file.isOpen())
-    return std::unexpected(posixError(errno));
+    return std::unexpected(fileError(errno, FileAction::Open, name));
   struct stat status {};
   if (::fstat(file.get(), &status) != 0)
-    return std::unexpected(posixError(errno));
+    return std::unexpected(fileError(errno, FileAction::Open, name));
   if (S_ISDIR(status.st_mode))
-    return std::unexpected(posixError(EISDIR));
+    return std::unexpected(fileError(EISDIR, FileAction::Open, name));
   if (!S_ISREG(status.st_mode))
-    return std::unexpected(posixError(EINVAL));
-  return readAll(file.get(), static_cast<std::size_t>(status.st_size));
+    return std::unexpected(fileError(EINVAL, FileAction::Open, name));
+  return readAll(file.get(), static_cast<std::size_t>(status.st_size), name);
 }
 
 std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {

@@ -35,7 +35,8 @@ struct FileIdentity {
 [[nodiscard]] FileURL resolvingSymlinks(const FileURL& location);
 
 /// The whole content of the file. Fails with the system's error, EISDIR for a
-/// folder and EINVAL for anything else that is not a regular file.
+/// folder and EINVAL for anything else that is not a regular file, worded by
+/// fileError as an open of the file.
 [[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location);
 
 /// Replaces the file at \p location (or the file its links lead to) by

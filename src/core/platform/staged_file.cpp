@@ -66,31 +66,32 @@ bool isInAlphabet(char c) {
   return kAlphabet.find(c) != std::string_view::npos;
 }
 
-std::expected<void, Error> writeAll(int fd, std::string_view bytes) {
+std::expected<void, Error> writeAll(int fd, std::string_view bytes, std::string_view name) {
   while (!bytes.empty()) {
     const ssize_t written = systemCalls().write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR)
       continue;
     if (written < 0)
-      return std::unexpected(posixError(errno));
+      return std::unexpected(fileError(errno, FileAction::Save, name));
     // A zero-byte write on a regular file means the device will take no more.
     if (written == 0)
-      return std::unexpected(posixError(ENOSPC));
+      return std::unexpected(fileError(ENOSPC, FileAction::Save, name));
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
 }
 
-std::expected<void, Error> flushAndClose(int fd, StagedFile::Durability durability) {
+std::expected<void, Error> flushAndClose(int fd, StagedFile::Durability durability,
+                                         std::string_view name) {
   const bool flushed =
       durability == StagedFile::Durability::Deferred || systemCalls().fsync(fd) == 0;
   const int flushError = errno;
   // close reports deferred write errors on some file systems (NFS), so it counts.
   const bool closed = systemCalls().close(fd) == 0;
   if (!flushed)
-    return std::unexpected(posixError(flushError));
+    return std::unexpected(fileError(flushError, FileAction::Save, name));
   if (!closed)
-    return std::unexpected(posixError(errno));
+    return std::unexpected(fileError(errno, FileAction::Save, name));
   return {};
 }
 
@@ -111,8 +112,9 @@ void takeOverOwnership(int fd, const struct stat& old) {
     static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
 }
 
+// Errors name \p name, the file the person asked for, not the temporary.
 std::expected<FileDescriptor, Error> createTemporary(const FileURL& target, bool keepPrivate,
-                                                     FileURL& temporary) {
+                                                     std::string_view name, FileURL& temporary) {
   constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   const mode_t mode = keepPrivate ? 0600 : 0666;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -121,9 +123,9 @@ std::expected<FileDescriptor, Error> createTemporary(const FileURL& target, bool
     if (fd.isOpen())
       return fd;
     if (errno != EEXIST)
-      return std::unexpected(posixError(errno));
+      return std::unexpected(fileError(errno, FileAction::Save, name));
   }
-  return std::unexpected(posixError(EEXIST));
+  return std::unexpected(fileError(EEXIST, FileAction::Save, name));
 }
 
 } // namespace
@@ -192,12 +194,14 @@ FolderClaim::FolderClaim(const FileURL& folder) : m_fd(openFolder(folder)) {
     m_fd.reset();
 }
 
-StagedFile::StagedFile(FileURL target, FileURL temporary, Placement placement)
-    : m_target(std::move(target)), m_temporary(std::move(temporary)), m_placement(placement) {}
+StagedFile::StagedFile(FileURL target, FileURL temporary, Placement placement, std::string name)
+    : m_target(std::move(target)), m_temporary(std::move(temporary)), m_name(std::move(name)),
+      m_placement(placement) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
-      m_placement(other.m_placement), m_pending(std::exchange(other.m_pending, false)) {}
+      m_name(std::move(other.m_name)), m_placement(other.m_placement),
+      m_pending(std::exchange(other.m_pending, false)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   if (this == &other)
@@ -205,6 +209,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   discard();
   m_target = std::move(other.m_target);
   m_temporary = std::move(other.m_temporary);
+  m_name = std::move(other.m_name);
   m_placement = other.m_placement;
   m_pending = std::exchange(other.m_pending, false);
   return *this;
@@ -227,17 +232,20 @@ std::expected<StagedFile, Error> StagedFile::write(const FileURL& target, std::s
   FileURL destination = placement == Placement::Replace ? resolvingSymlinks(target) : target;
   const auto old = placement == Placement::Replace ? statusOf(destination) : std::nullopt;
 
+  // Messages name the file as the caller knows it, even when a link leads elsewhere.
+  std::string name(target.lastPathComponent());
   FileURL temporaryLocation = destination;
-  auto fd = createTemporary(destination, old.has_value(), temporaryLocation);
+  auto fd = createTemporary(destination, old.has_value(), name, temporaryLocation);
   if (!fd)
     return std::unexpected(fd.error());
-  StagedFile staged(std::move(destination), std::move(temporaryLocation), placement);
+  StagedFile staged(std::move(destination), std::move(temporaryLocation), placement,
+                    std::move(name));
 
   if (old)
     takeOverOwnership(fd->get(), *old);
-  if (auto written = writeAll(fd->get(), bytes); !written)
+  if (auto written = writeAll(fd->get(), bytes, staged.m_name); !written)
     return std::unexpected(written.error());
-  if (auto closed = flushAndClose(fd->release(), durability); !closed)
+  if (auto closed = flushAndClose(fd->release(), durability, staged.m_name); !closed)
     return std::unexpected(closed.error());
   return staged;
 }
@@ -245,42 +253,60 @@ std::expected<StagedFile, Error> StagedFile::write(const FileURL& target, std::s
 std::expected<void, Error> StagedFile::flush() const {
   const int fd = systemCalls().open(m_temporary.path().c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0)
-    return std::unexpected(posixError(errno));
-  return flushAndClose(fd, Durability::Flushed);
+    return std::unexpected(fileError(errno, FileAction::Save, m_name));
+  return flushAndClose(fd, Durability::Flushed, m_name);
 }
 
 std::expected<void, Error> StagedFile::moveIntoPlace() {
   const char* from = m_temporary.path().c_str();
   const char* to = m_target.path().c_str();
-  if (m_placement == Placement::Replace) {
-    if (systemCalls().rename(from, to) != 0) {
-      const int error = errno;
-      discard();
-      return std::unexpected(posixError(error));
-    }
-    m_pending = false;
-    return {};
-  }
+  if (m_placement == Placement::Replace)
+    return systemCalls().rename(from, to) == 0 ? placed() : failedMove(errno);
 
-  if (systemCalls().renameNoReplace(from, to) == 0) {
-    m_pending = false;
+  if (systemCalls().renameNoReplace(from, to) == 0)
+    return placed();
+  const bool unsupported = errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+  if (!unsupported)
+    return failedMove(errno);
+  // File systems without the no-replace rename mostly still refuse to link
+  // over an existing name, which gives the same guarantee in two steps.
+  if (systemCalls().link(from, to) == 0) {
+    discard();
     return {};
   }
-  // File systems without the no-replace rename still refuse to link over an
-  // existing name, which gives the same guarantee in two steps.
-  const bool unsupported = errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
-  if (!unsupported) {
-    const int error = errno;
-    discard();
-    return std::unexpected(posixError(error));
-  }
-  if (systemCalls().link(from, to) != 0) {
-    const int error = errno;
-    discard();
-    return std::unexpected(posixError(error));
-  }
-  discard();
+  if (errno == EEXIST)
+    return failedMove(EEXIST);
+  return renameIntoFreeName();
+}
+
+// The FUSE drivers of FAT and exFAT refuse links with EPERM and rclone's mount
+// with EIO: what link answers there says nothing certain, so any refusal but
+// EEXIST ends here, where a real fault of the disk shows again. The temporary
+// is whole and flushed before the name is looked at, and no other call comes
+// between the look and the rename: the only moment in which another program's
+// new file at that name would be replaced is the file system's own time between
+// two calls (on a network mount, also how long it trusts what it last saw of
+// the folder).
+std::expected<void, Error> StagedFile::renameIntoFreeName() {
+  const char* to = m_target.path().c_str();
+  struct stat status {};
+  if (systemCalls().lstat(to, &status) == 0)
+    return failedMove(EEXIST);
+  if (errno != ENOENT)
+    return failedMove(errno);
+  if (systemCalls().rename(m_temporary.path().c_str(), to) != 0)
+    return failedMove(errno);
+  return placed();
+}
+
+std::expected<void, Error> StagedFile::placed() {
+  m_pending = false;
   return {};
+}
+
+std::expected<void, Error> StagedFile::failedMove(int errorNumber) {
+  discard();
+  return std::unexpected(fileError(errorNumber, FileAction::Save, m_name));
 }
 
 } // namespace quillmere

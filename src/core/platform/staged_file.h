@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <expected>
+#include <string>
 #include <string_view>
 
 namespace quillmere {
@@ -19,7 +20,10 @@ public:
   enum class Placement {
     /// Moving into place replaces whatever file stands there.
     Replace,
-    /// Moving into place fails with EEXIST when anything stands there.
+    /// Moving into place fails with EEXIST when anything stands there. Where
+    /// the file system can neither rename without replacing nor link, the
+    /// name is looked at and the temporary renamed right after (see
+    /// moveIntoPlace).
     CreateOnly,
   };
   enum class Durability {
@@ -31,7 +35,8 @@ public:
 
   /// Writes \p bytes to a new temporary beside \p target. To replace, links at
   /// \p target are followed and the temporary takes the permission bits of the
-  /// file there. On failure no temporary is left.
+  /// file there. On failure no temporary is left. Every error of this object
+  /// is worded by fileError as a save of \p target's name.
   [[nodiscard]] static std::expected<StagedFile, Error>
   write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability);
 
@@ -50,14 +55,24 @@ public:
 
   /// Renames the temporary to the target. Afterwards the temporary is gone,
   /// whether the move succeeded or not; the target is untouched on failure.
+  /// To create, the rename refuses to replace; failing that, a hard link does;
+  /// failing both (FAT, exFAT, rclone), the name is confirmed free and the
+  /// temporary renamed at once, so that a file another program creates in
+  /// that instant is the only one that could be replaced.
   [[nodiscard]] std::expected<void, Error> moveIntoPlace();
 
 private:
-  StagedFile(FileURL target, FileURL temporary, Placement placement);
+  StagedFile(FileURL target, FileURL temporary, Placement placement, std::string name);
   void discard();
+  [[nodiscard]] std::expected<void, Error> renameIntoFreeName();
+  [[nodiscard]] std::expected<void, Error> placed();
+  /// Removes the temporary and answers the error for \p errorNumber.
+  [[nodiscard]] std::expected<void, Error> failedMove(int errorNumber);
 
   FileURL m_target;
   FileURL m_temporary;
+  /// The name that errors give: the target's name as the caller gave it.
+  std::string m_name;
   Placement m_placement;
   bool m_pending = true;
 };

@@ -1,8 +1,9 @@
 #include "core/platform/system_calls.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -31,6 +32,7 @@ SystemCalls realSystemCalls() {
       .renameNoReplace = renameWithoutReplacing,
       .link = ::link,
       .unlink = ::unlink,
+      .lstat = ::lstat,
       .readDirectory = ::getdents64,
   };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace quillmere {
@@ -20,6 +21,8 @@ struct SystemCalls {
   int (*renameNoReplace)(const char* from, const char* to);
   int (*link)(const char* from, const char* to);
   int (*unlink)(const char* path);
+  /// Looks at \p path itself, not where a link there leads.
+  int (*lstat)(const char* path, struct stat* status);
   /// getdents64: fills \p buffer with directory entries of \p fd; 0 at the end.
   ssize_t (*readDirectory)(int fd, void* buffer, std::size_t size);
 };

@@ -3,12 +3,14 @@
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -32,12 +34,16 @@ TEST(FileSystemTest, ReadsWholeFilesAndReportsTheSystemsError) {
   folder.write("empty.xmp", "");
   EXPECT_EQ(readFile(folder.url("empty.xmp")), "");
 
-  EXPECT_EQ(readFile(folder.url("missing.xmp")).error(),
-            (Error(std::make_error_code(std::errc::no_such_file_or_directory),
-                   "No such file or directory")));
+  EXPECT_EQ(
+      readFile(folder.url("missing.xmp")).error(),
+      (Error(std::make_error_code(std::errc::no_such_file_or_directory),
+             "The file \u201Cmissing.xmp\u201D couldn\u2019t be opened because there is no such "
+             "file.")));
   fs::create_directory(folder.path() / "folder.xmp");
-  EXPECT_EQ(readFile(folder.url("folder.xmp")).error(),
-            (Error(std::make_error_code(std::errc::is_a_directory), "Is a directory")));
+  EXPECT_EQ(
+      readFile(folder.url("folder.xmp")).error(),
+      (Error(std::make_error_code(std::errc::is_a_directory),
+             "The file \u201Cfolder.xmp\u201D couldn\u2019t be opened because it is a folder.")));
 }
 
 TEST(FileSystemTest, ExistenceFollowsLinksAndCountsFolders) {
@@ -93,7 +99,10 @@ TEST(FileSystemTest, CreateNeverReplacesAnything) {
   for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
-              (Error(std::make_error_code(std::errc::file_exists), "File exists")));
+              (Error(std::make_error_code(std::errc::file_exists),
+                     "The file \u201C" + std::string(name) +
+                         "\u201D couldn\u2019t be saved because a file with the same name already "
+                         "exists.")));
   }
   EXPECT_EQ(folder.read("file.xmp"), "keep");
   EXPECT_FALSE(fs::exists(folder.path() / "nowhere.xmp"));
@@ -119,6 +128,157 @@ TEST(FileSystemTest, CreateFallsBackToLinkWhereNoReplaceRenameIsMissing) {
   EXPECT_EQ(folder.read("taken.xmp"), "keep");
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new.xmp", "taken.xmp"}));
 }
+
+// How FAT and exFAT drivers (EPERM), rclone (EIO) and other file systems
+// refuse a hard link once the no-replace rename is refused too.
+struct LinkRefusal {
+  const char* name;
+  int error;
+};
+
+constexpr LinkRefusal kLinkRefusals[] = {
+    {"EPERM", EPERM},           {"EIO", EIO},       {"EINVAL", EINVAL}, {"ENOSYS", ENOSYS},
+    {"EOPNOTSUPP", EOPNOTSUPP}, {"EMLINK", EMLINK},
+};
+
+// The calls of the file layer in order, for the one test at a time that
+// swaps them in.
+std::vector<std::string>& callLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+int refusedLink = 0;
+
+// The no-replace rename and link refused as \p refusal says; every call is
+// logged and otherwise done for real.
+void installLinklessFileSystem(SystemCalls& c, int refusal) {
+  refusedLink = refusal;
+  callLog().clear();
+  c.renameNoReplace = [](const char*, const char*) {
+    callLog().emplace_back("renameNoReplace");
+    errno = EINVAL;
+    return -1;
+  };
+  c.link = [](const char*, const char*) {
+    callLog().emplace_back("link");
+    errno = refusedLink;
+    return -1;
+  };
+  c.fsync = [](int fd) {
+    callLog().emplace_back("fsync");
+    return ::fsync(fd);
+  };
+  c.close = [](int fd) {
+    callLog().emplace_back("close");
+    return ::close(fd);
+  };
+  c.lstat = [](const char* path, struct stat* status) {
+    callLog().emplace_back("lstat");
+    return ::lstat(path, status);
+  };
+  c.rename = [](const char* from, const char* to) {
+    callLog().emplace_back("rename");
+    return ::rename(from, to);
+  };
+}
+
+class LinklessCreateTest : public testing::TestWithParam<LinkRefusal> {};
+
+TEST_P(LinklessCreateTest, CreatesAfterLookingAndRenamingAtOnceAndNeverReplaces) {
+  TempFolder folder;
+  folder.write("file.xmp", "keep");
+  fs::create_directory(folder.path() / "folder.xmp");
+  fs::create_symlink("nowhere.xmp", folder.path() / "dangling.xmp");
+  const auto before = folder.names();
+  ScopedSystemCalls calls;
+  installLinklessFileSystem(systemCalls(), GetParam().error);
+
+  for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
+              (Error(std::make_error_code(std::errc::file_exists),
+                     "The file \u201C" + std::string(name) +
+                         "\u201D couldn\u2019t be saved because a file with the same name already "
+                         "exists.")));
+  }
+  EXPECT_EQ(folder.read("file.xmp"), "keep");
+  EXPECT_EQ(folder.names(), before);
+
+  callLog().clear();
+  ASSERT_TRUE(createFileExclusively(folder.url("new.xmp"), "fresh"));
+  EXPECT_EQ(folder.read("new.xmp"), "fresh");
+  EXPECT_EQ(permissionsOf(folder.path() / "new.xmp") & 0600, 0600u);
+  // Flushed and closed before the look, and nothing between the look and the
+  // rename: the name is free as late as this process can make sure of it.
+  // The folder is flushed last.
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"fsync", "close", "renameNoReplace", "link",
+                                                 "lstat", "rename", "fsync"}));
+  auto after = before;
+  after.insert("new.xmp");
+  EXPECT_EQ(folder.names(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, LinklessCreateTest, testing::ValuesIn(kLinkRefusals),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A link refused because the name is taken is the answer itself: nothing
+// looks again or renames.
+TEST(FileSystemTest, LinkFindingTheNameTakenEndsTheCreate) {
+  TempFolder folder;
+  folder.write("taken.xmp", "keep");
+  ScopedSystemCalls calls;
+  installLinklessFileSystem(systemCalls(), EEXIST);
+  EXPECT_EQ(createFileExclusively(folder.url("taken.xmp"), "new").error().code,
+            std::errc::file_exists);
+  EXPECT_EQ(std::ranges::count(callLog(), "rename"), 0);
+  EXPECT_EQ(folder.read("taken.xmp"), "keep");
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"taken.xmp"}));
+}
+
+struct LinklessFault {
+  const char* name;
+  void (*inject)(SystemCalls&);
+  Error error;
+};
+
+const LinklessFault kLinklessFaults[] = {
+    {"LookFails",
+     [](SystemCalls& c) {
+       c.lstat = [](const char*, struct stat*) {
+         errno = EIO;
+         return -1;
+       };
+     },
+     Error(std::make_error_code(std::errc::io_error),
+           "The file \u201CA.xmp\u201D couldn\u2019t be saved because the disk or share reported "
+           "an input/output error.")},
+    {"RenameFails",
+     [](SystemCalls& c) {
+       c.rename = [](const char*, const char*) {
+         errno = EROFS;
+         return -1;
+       };
+     },
+     Error(std::make_error_code(std::errc::read_only_file_system),
+           "The file \u201CA.xmp\u201D couldn\u2019t be saved because the volume is read only.")},
+};
+
+class LinklessCreateFaultTest : public testing::TestWithParam<LinklessFault> {};
+
+TEST_P(LinklessCreateFaultTest, FailureLeavesNothing) {
+  TempFolder folder;
+  {
+    ScopedSystemCalls calls;
+    installLinklessFileSystem(systemCalls(), EPERM);
+    GetParam().inject(systemCalls());
+    EXPECT_EQ(createFileExclusively(folder.url("A.xmp"), "new").error(), GetParam().error);
+  }
+  EXPECT_TRUE(folder.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, LinklessCreateFaultTest, testing::ValuesIn(kLinklessFaults),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct Fault {
   const char* name;
@@ -179,7 +339,9 @@ TEST_P(FileSystemFaultTest, FailedReplaceLeavesTheOldFileAndNoTemporary) {
     ScopedSystemCalls calls;
     GetParam().inject(systemCalls());
     EXPECT_EQ(replaceFileAtomically(folder.url("A.xmp"), "new").error(),
-              (Error(std::make_error_code(std::errc::io_error), "Input/output error")));
+              (Error(std::make_error_code(std::errc::io_error),
+                     "The file \u201CA.xmp\u201D couldn\u2019t be saved because the disk or share "
+                     "reported an input/output error.")));
   }
   EXPECT_EQ(folder.read("A.xmp"), "old");
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));

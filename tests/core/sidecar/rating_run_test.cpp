@@ -64,11 +64,16 @@ TEST(ApplyRatingTest, CountsEveryFailureButListsTheFirstFive) {
 
   EXPECT_EQ(runWith(workspace, 3), "1 rated. 0 already rated this high or higher.\n"
                                    "7 failed.\n"
-                                   "F1.CR2 \u2014 Is a directory\n"
-                                   "F2.CR2 \u2014 Is a directory\n"
-                                   "F3.CR2 \u2014 Is a directory\n"
-                                   "F4.CR2 \u2014 Is a directory\n"
-                                   "F5.CR2 \u2014 Is a directory");
+                                   "F1.CR2 \u2014 The file \u201CF1.xmp\u201D couldn\u2019t be "
+                                   "opened because it is a folder.\n"
+                                   "F2.CR2 \u2014 The file \u201CF2.xmp\u201D couldn\u2019t be "
+                                   "opened because it is a folder.\n"
+                                   "F3.CR2 \u2014 The file \u201CF3.xmp\u201D couldn\u2019t be "
+                                   "opened because it is a folder.\n"
+                                   "F4.CR2 \u2014 The file \u201CF4.xmp\u201D couldn\u2019t be "
+                                   "opened because it is a folder.\n"
+                                   "F5.CR2 \u2014 The file \u201CF5.xmp\u201D couldn\u2019t be "
+                                   "opened because it is a folder.");
 }
 
 TEST(ApplyRatingTest, FailureLineCarriesTheMessageAsItCame) {
@@ -117,12 +122,12 @@ TEST(ApplyRatingTest, ReportsProgressOncePerBatch) {
 
 TEST(RateFilesTest, AStoppedRunCountsTheFilesItDidNotReach) {
   TempFolder folder;
-  const std::vector<FileURL> raws = {folder.url("A.CR2"), folder.url("B.CR2"),
-                                     folder.url("C.CR2")};
+  const std::vector<FileURL> raws = {folder.url("A.CR2"), folder.url("B.CR2"), folder.url("C.CR2")};
   std::stop_source stop;
   stop.request_stop();
   const RatingRunResult result = rateFiles(3, raws, {}, stop.get_token());
-  EXPECT_EQ(result, (RatingRunResult{.rated = 0, .alreadyRated = 0, .failures = {}, .notRated = 3}));
+  EXPECT_EQ(result,
+            (RatingRunResult{.rated = 0, .alreadyRated = 0, .failures = {}, .notRated = 3}));
   EXPECT_FALSE(fs::exists(folder.path() / "A.xmp"));
 }
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace quillmere {
 namespace {
@@ -118,8 +120,10 @@ TEST(WriteRatingTest, RawFilesDifferingOnlyInExtensionShareOneSidecar) {
 TEST(WriteRatingTest, FolderAtSidecarPathFailsWithTheReadError) {
   TempFolder folder;
   fs::create_directory(folder.path() / "A.xmp");
-  EXPECT_EQ(writeRating(3, folder.url("A.CR2")).error(),
-            (SidecarError(std::make_error_code(std::errc::is_a_directory), "Is a directory")));
+  EXPECT_EQ(
+      writeRating(3, folder.url("A.CR2")).error(),
+      (SidecarError(std::make_error_code(std::errc::is_a_directory),
+                    "The file \u201CA.xmp\u201D couldn\u2019t be opened because it is a folder.")));
   EXPECT_TRUE(fs::is_directory(folder.path() / "A.xmp"));
   EXPECT_TRUE(fs::is_empty(folder.path() / "A.xmp"));
 }
@@ -164,10 +168,15 @@ TEST(WriteRatingTest, FailedWritesLeaveOldSidecarsAndNoTemporary) {
     errno = ENOSPC;
     return -1;
   };
-  const SidecarError full(std::make_error_code(std::errc::no_space_on_device),
-                          "No space left on device");
-  EXPECT_EQ(writeRating(5, folder.url("old.CR2")).error(), full);
-  EXPECT_EQ(writeRating(5, folder.url("new.CR2")).error(), full);
+  const auto full = [](std::string_view name) {
+    return SidecarError(
+        std::make_error_code(std::errc::no_space_on_device),
+        "The file \u201C" + std::string(name) +
+            "\u201D couldn\u2019t be saved because there isn\u2019t enough space on the "
+            "volume.");
+  };
+  EXPECT_EQ(writeRating(5, folder.url("old.CR2")).error(), full("old.xmp"));
+  EXPECT_EQ(writeRating(5, folder.url("new.CR2")).error(), full("new.xmp"));
   EXPECT_EQ(folder.read("old.xmp"), newSidecarDocument(1));
   EXPECT_EQ(folder.names(), (std::set<std::string>{"old.xmp"}));
 }
