@@ -53,6 +53,10 @@ struct DropArea {
   /// areas, so none is taken: sets "Please choose one selects folder and one
   /// RAW folder." and changes nothing else.
   void refuseSurplusFolders() { dropError = kOneFolderPerAreaMessage; }
+  /// A drop whose source offers no action the area could answer it with, so
+  /// taking it would tell the source something untrue: sets the message for
+  /// anything that did not come from a file manager and changes nothing else.
+  void refuseUnansweredDrop() { dropError = kDropFromFileManagerMessage; }
   /// A drag carrying URLs entered (true) or left (false) the area.
   void reportHover(bool targeted) { isTargeted = targeted; }
   /// Gives back the held grant, if any; the area leaves the screen.
