@@ -6,13 +6,13 @@
 #include "gui/views/heading_label.h"
 #include "gui/views/visual_vocabulary.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEasingCurve>
 #include <QFileDialog>
-#include <QAccessible>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,7 +96,8 @@ DroppedURL droppedURL(const QUrl& url) {
   if (url.isLocalFile() && isThisMachine(url.host())) {
     // Names are bytes: decoding the path as text would turn every byte that is
     // not UTF-8 into U+FFFD, so the bytes come straight from the percent-encoding.
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (auto fileURL = FileURL::fromPath(path.toStdString())) {
       return DroppedURL::fileLocation(std::move(*fileURL));
     }

@@ -8,8 +8,8 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <sys/stat.h>
@@ -210,21 +210,19 @@ void DropAreaViewTest::dropIsAnsweredWithAnActionTheSourceOffers_data() {
   QTest::newRow("plain drag") << kAllActions << int(Qt::NoModifier) << int(Qt::CopyAction);
   // Qt sources (PCManFM-Qt, Dolphin) keep every action on offer and only
   // propose the modifier's one.
-  QTest::newRow("Shift, Qt source") << kAllActions << int(Qt::ShiftModifier)
-                                    << int(Qt::CopyAction);
+  QTest::newRow("Shift, Qt source") << kAllActions << int(Qt::ShiftModifier) << int(Qt::CopyAction);
   // GTK sources (Thunar, Nautilus) offer the modifier's action alone.
   QTest::newRow("Ctrl, GTK source: copy only")
       << int(Qt::CopyAction) << int(Qt::ControlModifier) << int(Qt::CopyAction);
   QTest::newRow("Shift, GTK source: move only")
       << int(Qt::MoveAction) << int(Qt::ShiftModifier) << int(Qt::MoveAction);
   QTest::newRow("Ctrl+Shift, GTK source: link only")
-      << int(Qt::LinkAction) << int(Qt::ControlModifier | Qt::ShiftModifier)
-      << int(Qt::LinkAction);
+      << int(Qt::LinkAction) << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::LinkAction);
   // XdndActionAsk reaches Qt as Copy beside the source's action list.
-  QTest::newRow("Alt, GTK source: ask") << kAllActions << int(Qt::AltModifier)
-                                        << int(Qt::CopyAction);
-  QTest::newRow("ask with nothing listed") << int(Qt::CopyAction) << int(Qt::AltModifier)
-                                           << int(Qt::CopyAction);
+  QTest::newRow("Alt, GTK source: ask")
+      << kAllActions << int(Qt::AltModifier) << int(Qt::CopyAction);
+  QTest::newRow("ask with nothing listed")
+      << int(Qt::CopyAction) << int(Qt::AltModifier) << int(Qt::CopyAction);
   QTest::newRow("move or link") << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::NoModifier)
                                 << int(Qt::LinkAction);
 }
@@ -291,14 +289,20 @@ void DropAreaViewTest::modifierChangedOverTheAreaIsAnsweredAnew() {
 void DropAreaViewTest::hoverEndsWithEveryOutcome_data() {
   QTest::addColumn<QString>("outcome");
   QTest::addColumn<QString>("message");
-  QTest::newRow("taken") << "taken" << "";
-  QTest::newRow("a file") << "file" << "Please choose a folder, rather than a file or app.";
-  QTest::newRow("two folders") << "two folders" << "Drop one folder at a time.";
-  QTest::newRow("no action to answer with")
-      << "no action" << "Please drop a folder from your file manager.";
-  QTest::newRow("the window became busy") << "busy" << "";
-  QTest::newRow("the drag left") << "left" << "";
-  QTest::newRow("the owner replaced the area") << "replaced" << "";
+  QTest::newRow("taken") << "taken"
+                         << "";
+  QTest::newRow("a file") << "file"
+                          << "Please choose a folder, rather than a file or app.";
+  QTest::newRow("two folders") << "two folders"
+                               << "Drop one folder at a time.";
+  QTest::newRow("no action to answer with") << "no action"
+                                            << "Please drop a folder from your file manager.";
+  QTest::newRow("the window became busy") << "busy"
+                                          << "";
+  QTest::newRow("the drag left") << "left"
+                                 << "";
+  QTest::newRow("the owner replaced the area") << "replaced"
+                                               << "";
 }
 
 void DropAreaViewTest::hoverEndsWithEveryOutcome() {
@@ -380,11 +384,10 @@ void DropAreaViewTest::fileURLsOfThisMachineOnlyAreLocations_data() {
                            << QByteArray("/srv/Raw-\xff");
   QTest::newRow("localhost") << QByteArray("file://localhost/srv/raw") << true
                              << QByteArray("/srv/raw");
-  QTest::newRow("this machine")
-      << ("file://" + QSysInfo::machineHostName().toUtf8() + "/srv/raw") << true
-      << QByteArray("/srv/raw");
-  QTest::newRow("another machine") << QByteArray("file://nas.local/srv/raw") << false
-                                   << QByteArray();
+  QTest::newRow("this machine") << ("file://" + QSysInfo::machineHostName().toUtf8() + "/srv/raw")
+                                << true << QByteArray("/srv/raw");
+  QTest::newRow("another machine")
+      << QByteArray("file://nas.local/srv/raw") << false << QByteArray();
   QTest::newRow("trash") << QByteArray("trash:///Shoot") << false << QByteArray();
 }
 
