@@ -34,9 +34,10 @@ std::string schemeOf(std::string_view text) {
   return scheme;
 }
 
-// What a web browser hands over. Any other scheme names a place a file
-// manager shows (trash:, recent:, smb:, sftp:, mtp:, network:, ...), which is
-// not a folder on this computer's disks until something mounts it.
+// What a web browser hands over, or text without a scheme. Any other scheme
+// names a place a file manager shows (trash:, recent:, smb:, sftp:, mtp:,
+// network:, ...), which is no folder on this computer's disks until something
+// mounts it.
 bool isWebLocation(std::string_view text) {
   static constexpr std::array<std::string_view, 6> kWebSchemes = {"http", "https", "data",
                                                                   "blob", "about", "mailto"};

@@ -256,24 +256,22 @@ bool DropAreaView::takesDrag(const QDropEvent& event) const {
   return isEnabled() && event.mimeData()->hasUrls();
 }
 
-void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
-  const bool accepted =
-      takesDrag(*event) && acceptWith(*event, answeringAction(event->possibleActions()));
-  if (!accepted) {
-    event->ignore();
+bool DropAreaView::answerDrag(QDropEvent& event) const {
+  if (!takesDrag(event)) {
+    event.ignore();
+    return false;
   }
-  reportHover(accepted);
+  return acceptWith(event, answeringAction(event.possibleActions()));
+}
+
+void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
+  reportHover(answerDrag(*event));
 }
 
 // A source offers anew on every move: a modifier pressed or let go over the
-// area changes what it offers.
+// area changes what it offers, and the border shows what it was last told.
 void DropAreaView::dragMoveEvent(QDragMoveEvent* event) {
-  const bool accepted =
-      takesDrag(*event) && acceptWith(*event, answeringAction(event->possibleActions()));
-  if (!accepted) {
-    event->ignore();
-  }
-  reportHover(accepted);
+  reportHover(answerDrag(*event));
 }
 
 void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {

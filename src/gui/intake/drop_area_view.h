@@ -84,6 +84,9 @@ protected:
 private:
   /// A drag this area could take: it carries URLs and the window is not busy.
   [[nodiscard]] bool takesDrag(const QDropEvent& event) const;
+  /// Accepts a drag this area takes with the action to answer the source
+  /// with, or ignores it; true when accepted.
+  bool answerDrag(QDropEvent& event) const;
   void reportHover(bool targeted);
   void refresh();
   void announceRefusal();
