@@ -19,8 +19,9 @@ run_packages=(
 # benchmark's file system, exiftool as an independent reader of sidecars,
 # darktable to import what a run wrote, a virtual X server for the real
 # application, the accessibility bus and pyatspi to read the window as a
-# screen reader does, fontTools to build the variable fonts the font tests
-# install, clang for the fuzzers and clang-tidy; for the
+# screen reader does, Thunar, openbox and xdotool to drag folders by mouse
+# from a real file manager into the window, fontTools to build the variable
+# fonts the font tests install, clang for the fuzzers and clang-tidy; for the
 # installed application and its package, the desktop entry's and the
 # metainfo's validators, man for its own lint, xprop
 # and xwininfo to read the installed window's properties, and dpkg-shlibdeps
@@ -32,7 +33,7 @@ test_packages=(
   btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat ntfs-3g
   sshfs openssh-server rclone
   libimage-exiftool-perl darktable xvfb xauth
-  dbus at-spi2-core python3-pyatspi python3-fonttools
+  dbus at-spi2-core python3-pyatspi thunar openbox xdotool python3-fonttools
   clang-19 libclang-rt-19-dev clang-tidy-19
   desktop-file-utils appstream man-db x11-utils dpkg-dev file
 )

@@ -13,8 +13,7 @@ namespace quillmere {
 
 /// The refusal texts a drop area shows under its box.
 inline constexpr const char* kDropOneFolderMessage = "Drop one folder at a time.";
-/// For anything that is not a local location: a web link, or a share of
-/// another machine (smb://, sftp://) that is not mounted.
+/// For a web link, or anything else that did not come from a file manager.
 #if defined(__APPLE__)
 inline constexpr const char* kDropFromFileManagerMessage = "Please drop a folder from Finder.";
 #else
@@ -23,6 +22,14 @@ inline constexpr const char* kDropFromFileManagerMessage =
 #endif
 inline constexpr const char* kChooseFolderMessage =
     "Please choose a folder, rather than a file or app.";
+/// For a location a file manager shows that is no folder on this computer's
+/// disks: the trash, recent files, a network share that is not mounted.
+inline constexpr const char* kNotOnThisComputerMessage =
+    "Please choose a folder on this computer's disks, not one in the trash or on a network "
+    "location.";
+/// For more folders handed over at once than the window has areas.
+inline constexpr const char* kOneFolderPerAreaMessage =
+    "Please choose one selects folder and one RAW folder.";
 
 /// The state and rules of one drop area. The first four fields come from the
 /// owner on every update; the last three belong to the area on screen.
@@ -42,6 +49,14 @@ struct DropArea {
   /// Accepts exactly one location; with none or several sets "Drop one folder
   /// at a time." without looking at any of them and returns false.
   [[nodiscard]] bool handleDrop(std::span<const DroppedURL> urls, IntakePlatform& platform);
+  /// Folders were handed over for both areas together, more than there are
+  /// areas, so none is taken: sets "Please choose one selects folder and one
+  /// RAW folder." and changes nothing else.
+  void refuseSurplusFolders() { dropError = kOneFolderPerAreaMessage; }
+  /// A drop whose source offers no action the area could answer it with, so
+  /// taking it would tell the source something untrue: sets the message for
+  /// anything that did not come from a file manager and changes nothing else.
+  void refuseUnansweredDrop() { dropError = kDropFromFileManagerMessage; }
   /// A drag carrying URLs entered (true) or left (false) the area.
   void reportHover(bool targeted) { isTargeted = targeted; }
   /// Gives back the held grant, if any; the area leaves the screen.

@@ -6,22 +6,23 @@
 #include "gui/views/heading_label.h"
 #include "gui/views/visual_vocabulary.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEasingCurve>
-#include <QFile>
 #include <QFileDialog>
-#include <QAccessible>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSysInfo>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,17 +43,38 @@ QString translated(const char* text) {
   return QCoreApplication::translate("DropArea", text);
 }
 
-// The folder is only read where it lies. A drop taken as the move a source
-// proposes (Shift held, or another volume) could lead it to believe the folder
-// has gone, so a drop is always a copy, and a source that offers no copy is
-// turned away.
-bool offersCopy(const QDropEvent& event) {
-  return (event.possibleActions() & Qt::CopyAction) != 0;
+// The folder is only read where it lies, so any action the source offers will
+// do; the source must only never be told one it did not offer. GTK file
+// managers narrow the offer to the modifier's action (Shift: only Move,
+// Ctrl+Shift: only Link). Copy is answered where offered, then Link, and Move
+// last: a source learns that a move succeeded and may then remove what it
+// sent. Thunar and Nautilus do not: over X11 a GTK 3 source deletes only when
+// the target asks for its DELETE target, which Qt never does, Thunar stops
+// that signal anyway, and Nautilus's GTK 4 drag source has no handler for it.
+std::optional<Qt::DropAction> answeringAction(Qt::DropActions offered) {
+  for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction, Qt::MoveAction}) {
+    if (offered.testFlag(action)) {
+      return action;
+    }
+  }
+  return std::nullopt;
 }
 
-void acceptAsCopy(QDropEvent& event) {
-  event.setDropAction(Qt::CopyAction);
+bool acceptWith(QDropEvent& event, std::optional<Qt::DropAction> action) {
+  if (!action) {
+    event.ignore();
+    return false;
+  }
+  event.setDropAction(*action);
   event.accept();
+  return true;
+}
+
+// Another machine's file URL (file://nas/...) names no folder here; an empty
+// host, "localhost" or this machine's own name do.
+bool isThisMachine(const QString& host) {
+  return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+         host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -71,9 +93,12 @@ QString abbreviatingWithTilde(const QString& path, const QString& homePath) {
 }
 
 DroppedURL droppedURL(const QUrl& url) {
-  if (url.isLocalFile()) {
-    const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
-    if (auto fileURL = FileURL::fromPath(path)) {
+  if (url.isLocalFile() && isThisMachine(url.host())) {
+    // Names are bytes: decoding the path as text would turn every byte that is
+    // not UTF-8 into U+FFFD, so the bytes come straight from the percent-encoding.
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (auto fileURL = FileURL::fromPath(path.toStdString())) {
       return DroppedURL::fileLocation(std::move(*fileURL));
     }
   }
@@ -227,17 +252,26 @@ void DropAreaView::keyPressEvent(QKeyEvent* event) {
 
 // Qt hands drags to an inactive widget too; while the window is busy a drop
 // is refused like any drop that does not carry folders.
-void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!isEnabled() || !event->mimeData()->hasUrls() || !offersCopy(*event)) {
-    event->ignore();
-    return;
-  }
-  acceptAsCopy(*event);
-  reportHover(true);
+bool DropAreaView::takesDrag(const QDropEvent& event) const {
+  return isEnabled() && event.mimeData()->hasUrls();
 }
 
+bool DropAreaView::answerDrag(QDropEvent& event) const {
+  if (!takesDrag(event)) {
+    event.ignore();
+    return false;
+  }
+  return acceptWith(event, answeringAction(event.possibleActions()));
+}
+
+void DropAreaView::dragEnterEvent(QDragEnterEvent* event) {
+  reportHover(answerDrag(*event));
+}
+
+// A source offers anew on every move: a modifier pressed or let go over the
+// area changes what it offers, and the border shows what it was last told.
 void DropAreaView::dragMoveEvent(QDragMoveEvent* event) {
-  acceptAsCopy(*event);
+  reportHover(answerDrag(*event));
 }
 
 void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -246,27 +280,37 @@ void DropAreaView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void DropAreaView::dropEvent(QDropEvent* event) {
-  if (!isEnabled() || !offersCopy(*event)) {
-    event->ignore();
+  // The drop ends the drag whatever its outcome, and the owner may replace
+  // this area from inside folderSelected: the hover goes first.
+  reportHover(false);
+  event->ignore();
+  if (!takesDrag(*event)) {
     return;
   }
-  std::vector<DroppedURL> urls;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    urls.push_back(droppedURL(url));
-  }
-  // The owner may replace this area from inside folderSelected.
+  const std::optional<Qt::DropAction> action = answeringAction(event->possibleActions());
   const QPointer<DropAreaView> alive(this);
-  const bool taken = m_area.handleDrop(urls, *m_platform);
-  if (taken) {
-    acceptAsCopy(*event);
+  if (!action) {
+    // No action to answer with: the folder cannot be taken without telling
+    // the source something it did not offer.
+    m_area.refuseUnansweredDrop();
   } else {
-    event->ignore();
+    std::vector<DroppedURL> urls;
+    for (const QUrl& url : event->mimeData()->urls()) {
+      urls.push_back(droppedURL(url));
+    }
+    if (m_area.handleDrop(urls, *m_platform)) {
+      acceptWith(*event, action);
+    }
   }
   if (!alive) {
     return;
   }
-  // The drop ends the drag whatever its outcome.
-  reportHover(false);
+  refresh();
+  announceRefusal();
+}
+
+void DropAreaView::refuseSurplusFolders() {
+  m_area.refuseSurplusFolders();
   refresh();
   announceRefusal();
 }

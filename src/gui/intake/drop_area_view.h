@@ -43,6 +43,9 @@ public:
   /// Takes \p location as a drop of that one location would be taken: the same
   /// rules, the same refusal text and the same folderSelected.
   void receiveDrop(const DroppedURL& location);
+  /// More folders were handed over at once than the window has areas: takes
+  /// none and says that it takes one selects folder and one RAW folder.
+  void refuseSurplusFolders();
 
   [[nodiscard]] const DropArea& state() const { return m_area; }
   /// What the two lines of the box say before shortening.
@@ -79,6 +82,11 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private:
+  /// A drag this area could take: it carries URLs and the window is not busy.
+  [[nodiscard]] bool takesDrag(const QDropEvent& event) const;
+  /// Accepts a drag this area takes with the action to answer the source
+  /// with, or ignores it; true when accepted.
+  bool answerDrag(QDropEvent& event) const;
   void reportHover(bool targeted);
   void refresh();
   void announceRefusal();

@@ -195,6 +195,12 @@ ContentView::~ContentView() {
 }
 
 void ContentView::receiveFolders(std::span<const DroppedURL> folders) {
+  // A file manager hands over its selection in an order that says nothing
+  // about which folder is which, so a third folder makes every one doubtful.
+  if (folders.size() > 2) {
+    m_selectsArea->refuseSurplusFolders();
+    return;
+  }
   if (!folders.empty())
     m_selectsArea->receiveDrop(folders[0]);
   if (folders.size() > 1)

@@ -52,6 +52,7 @@ public:
 
   /// Drops the first location on the "Selects" area and the second, if any, on
   /// the "RAW library" area, one at a time (folders named on the command line).
+  /// With more than two it takes none, and the "Selects" area says why.
   void receiveFolders(std::span<const DroppedURL> folders);
 
   /// A match or a rating run is going.

@@ -8,8 +8,6 @@ namespace quillmere {
 
 namespace {
 
-constexpr std::size_t kMaximumFolders = 2;
-
 bool isOption(std::string_view argument) {
   return argument.size() > 1 && argument.front() == '-';
 }
@@ -34,8 +32,6 @@ parseLaunchArguments(std::span<const std::string_view> arguments) {
     }
     if (!optionsEnded && isOption(argument))
       return std::unexpected("unknown option " + std::string(argument));
-    if (request.folders.size() == kMaximumFolders)
-      return std::unexpected("too many folders: give at most SELECTS_FOLDER and RAW_FOLDER");
     request.folders.emplace_back(argument);
   }
   return request;
@@ -50,7 +46,8 @@ std::string launchHelp() {
          "\n"
          "Opens a Quillmere window. The folders given are taken as if they had been\n"
          "dropped on the Selects and RAW library areas: anything that is not a folder\n"
-         "is refused there, with the reason under the area.\n"
+         "is refused there, with the reason under the area. Given more than two, the\n"
+         "window takes none of them and says so under the Selects area.\n"
          "\n"
          "  -h, --help   print this text\n"
          "  --version    print the version\n"

@@ -15,15 +15,17 @@ namespace quillmere {
 struct LaunchRequest {
   enum class Kind { openWindow, printHelp, printVersion };
   Kind kind = Kind::openWindow;
-  /// The folder arguments as given, at most two: the selects folder first.
+  /// The folder arguments as given, the selects folder first. More than two
+  /// (a file manager opening a selection with the application) are all kept:
+  /// the window takes none of them and says why.
   std::vector<std::string> folders;
 };
 
 /// Reads the arguments after the program name. "--help" ("-h") or
 /// "--version" anywhere before "--" wins over everything else, so that both
 /// can be answered before Qt, and a display, are there. Otherwise "--" ends the
-/// options, every other argument that starts with "-" is an unknown option,
-/// and more than two folders are too many. Fails with a one-line message.
+/// options and every other argument that starts with "-" is an unknown option.
+/// Fails with a one-line message.
 [[nodiscard]] std::expected<LaunchRequest, std::string>
 parseLaunchArguments(std::span<const std::string_view> arguments);
 

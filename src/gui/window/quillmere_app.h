@@ -18,8 +18,9 @@ public:
   /// without a display it prints why and returns 1.
   static int run(int& argc, char** argv);
 
-  /// Opens a new window; it deletes itself when closed. \p folders, at most
-  /// two, are dropped on its selects and RAW library areas before it shows.
+  /// Opens a new window; it deletes itself when closed. \p folders are dropped
+  /// on its selects and RAW library areas before it shows; more than two are
+  /// all refused.
   static MainWindow* openWindow(std::span<const DroppedURL> folders = {});
 };
 

@@ -57,7 +57,7 @@ TEST_F(DropAreaTest, AcceptsOneFolderHoldsItsGrantAndTellsTheOwnerLast) {
 
 struct RefusalCase {
   const char* name;
-  std::vector<const char*> paths; // "scheme://..." stands for a URL of another scheme
+  std::vector<const char*> paths; // anything but "/..." stands for a URL of another scheme
   const char* message;
   int grantsAskedFor;
 
@@ -74,7 +74,7 @@ TEST_P(DropAreaRefusalTest, ShowsTheMessageAndKeepsTheEarlierFolderAndGrant) {
 
   std::vector<DroppedURL> urls;
   for (const char* path : c.paths) {
-    const bool isOtherScheme = std::string_view(path).find("://") != std::string_view::npos;
+    const bool isOtherScheme = !std::string_view(path).starts_with('/');
     urls.push_back(isOtherScheme ? DroppedURL::otherScheme(path) : file(path));
   }
   EXPECT_FALSE(drop(urls));
@@ -97,14 +97,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {"https://example.com/photos"},
                     "Please drop a folder from your file manager.",
                     0},
-        // A share the file manager shows but the system has not mounted.
+        RefusalCase{"MailLink",
+                    {"mailto:anna@example.com"},
+                    "Please drop a folder from your file manager.",
+                    0},
+        // Places a file manager shows that are no folder on this computer's
+        // disks: a share the system has not mounted, the trash, recent files.
         RefusalCase{"WindowsShare",
                     {"smb://nas.local/photos/2024"},
-                    "Please drop a folder from your file manager.",
+                    "Please choose a folder on this computer's disks, not one in the trash or "
+                    "on a network location.",
                     0},
         RefusalCase{"SshLocation",
                     {"sftp://anna@studio/home/anna/raw"},
-                    "Please drop a folder from your file manager.",
+                    "Please choose a folder on this computer's disks, not one in the trash or "
+                    "on a network location.",
+                    0},
+        RefusalCase{"Trash",
+                    {"trash:///Shoot"},
+                    "Please choose a folder on this computer's disks, not one in the trash or "
+                    "on a network location.",
+                    0},
+        RefusalCase{"RecentFiles",
+                    {"Recent:///7f2a"},
+                    "Please choose a folder on this computer's disks, not one in the trash or "
+                    "on a network location.",
+                    0},
+        RefusalCase{"FileOnAnotherMachine",
+                    {"file://nas.local/photos/2024"},
+                    "Please choose a folder on this computer's disks, not one in the trash or "
+                    "on a network location.",
                     0},
         RefusalCase{"File",
                     {"/shoot/IMG_0001.jpg"},
@@ -180,6 +202,20 @@ TEST_F(DropAreaTest, TwoAreasKeepTheirOwnFolderErrorAndGrant) {
   EXPECT_EQ(platform.heldTotal(), 2);
 }
 
+TEST_F(DropAreaTest, SurplusFoldersAreRefusedWithoutTouchingFolderOrGrant) {
+  ASSERT_TRUE(drop({file("/shoot/selects")}));
+  const int startsBefore = platform.startCalls;
+  area.refuseSurplusFolders();
+  EXPECT_EQ(area.dropError, "Please choose one selects folder and one RAW folder.");
+  EXPECT_EQ(platform.startCalls, startsBefore);
+  EXPECT_EQ(area.scopedFolder->path(), "/shoot/selects");
+  EXPECT_EQ(platform.heldTotal(), 1);
+  EXPECT_EQ(chosen.size(), 1U);
+  // The next folder taken clears it like any refusal.
+  ASSERT_TRUE(drop({file("/shoot/raw")}));
+  EXPECT_FALSE(area.dropError);
+}
+
 TEST_F(DropAreaTest, HoverReportsOnlySetTheHoverFlag) {
   area.dropError = "Drop one folder at a time.";
   area.reportHover(true);
@@ -224,6 +260,17 @@ TEST_F(LocalIntakePlatformTest, AcceptsRealFoldersWithoutGrantsAndRefusesFilesAn
   EXPECT_FALSE(area.acceptFolder(at("Gone"), platform));
   EXPECT_EQ(area.dropError, "Please choose a folder, rather than a file or app.");
   EXPECT_EQ(calls, 2);
+}
+
+// A URL's %00 arrives as a NUL byte; the path must not be read as the folder
+// before it.
+TEST_F(LocalIntakePlatformTest, PathWithANulByteIsNoFolder) {
+  int calls = 0;
+  area.onFolderSelected = [&](const FileURL&) { ++calls; };
+  const std::string path = (root / "Selects").string() + std::string(1, '\0') + "x";
+  EXPECT_FALSE(area.acceptFolder(DroppedURL::fileLocation(*FileURL::fromPath(path)), platform));
+  EXPECT_EQ(area.dropError, "Please choose a folder, rather than a file or app.");
+  EXPECT_EQ(calls, 0);
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -18,6 +20,12 @@ using namespace quillmere::testing;
 namespace {
 
 constexpr int kWidth = 480;
+
+// What the area told the source.
+struct Answer {
+  bool accepted;
+  Qt::DropAction action;
+};
 
 // One drop area in a window, with a real folder tree to drop and a panel
 // that answers what the test tells it to.
@@ -45,6 +53,14 @@ struct Fixture {
   QPoint headingPoint() const { return QPoint(4, 4); }
 
   bool dropAt(QPoint at, const QList<QUrl>& urls) { return drop(window.get(), at, urls); }
+  // One drag event over the box, as the platform delivers it to the window.
+  template <class Event>
+  Answer send(const QMimeData* data, Qt::DropActions offered,
+              Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    Event event(boxCentre(), offered, data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+    return {event.isAccepted(), event.dropAction()};
+  }
   void clickAt(QPoint at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at); }
   QLabel* errorLine() const { return view->findChild<QLabel*>(); }
 
@@ -73,8 +89,16 @@ private slots:
   void refusedDropsShowTheirSentenceUnderTheUnchangedBox_data();
   void refusedDropsShowTheirSentenceUnderTheUnchangedBox();
   void folderAfterARefusalRemovesTheErrorLine();
-  void dropIsTakenAsACopyWhateverTheSourceProposes_data();
-  void dropIsTakenAsACopyWhateverTheSourceProposes();
+  void dropIsAnsweredWithAnActionTheSourceOffers_data();
+  void dropIsAnsweredWithAnActionTheSourceOffers();
+  void modifierChangedOverTheAreaIsAnsweredAnew();
+  void hoverEndsWithEveryOutcome_data();
+  void hoverEndsWithEveryOutcome();
+  void namesArriveByteForByte_data();
+  void namesArriveByteForByte();
+  void fileURLsOfThisMachineOnlyAreLocations_data();
+  void fileURLsOfThisMachineOnlyAreLocations();
+  void surplusFoldersAreRefusedUnderTheBox();
   void dragOfURLsHighlightsTheBorderAndFadesBack();
   void dragOverTheHeadingCountsAsOverTheBox();
   void clickAnywhereOpensThePanel_data();
@@ -124,14 +148,17 @@ void DropAreaViewTest::refusedDropsShowTheirSentenceUnderTheUnchangedBox_data() 
                                << "Drop one folder at a time.";
   QTest::newRow("a file") << "file"
                           << "Please choose a folder, rather than a file or app.";
-  // Locations of another scheme, as a file manager hands over a web link or a
-  // network share it shows but has not mounted.
+  // Locations of another scheme, as a browser hands over a web link and a file
+  // manager a network share it shows but has not mounted, or its trash.
   QTest::newRow("a web link") << "https://example.com/shoot/"
                               << "Please drop a folder from your file manager.";
-  QTest::newRow("a windows share") << "smb://nas.local/photos/2024/"
-                                   << "Please drop a folder from your file manager.";
-  QTest::newRow("an ssh location") << "sftp://anna@studio/home/anna/raw/"
-                                   << "Please drop a folder from your file manager.";
+  const QString notHere = "Please choose a folder on this computer's disks, not one in the trash "
+                          "or on a network location.";
+  QTest::newRow("a windows share") << "smb://nas.local/photos/2024/" << notHere;
+  QTest::newRow("an ssh location") << "sftp://anna@studio/home/anna/raw/" << notHere;
+  QTest::newRow("nautilus's trash") << "trash:///Shoot" << notHere;
+  QTest::newRow("recent files") << "recent:///6f3b1e9a" << notHere;
+  QTest::newRow("another machine's file") << "file://nas.local/photos/2024/" << notHere;
   QTest::newRow("a vanished folder") << "vanished"
                                      << "Please choose a folder, rather than a file or app.";
 }
@@ -174,39 +201,214 @@ void DropAreaViewTest::folderAfterARefusalRemovesTheErrorLine() {
   QCOMPARE(f.chosen.size(), 1);
 }
 
-void DropAreaViewTest::dropIsTakenAsACopyWhateverTheSourceProposes_data() {
+constexpr int kAllActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+void DropAreaViewTest::dropIsAnsweredWithAnActionTheSourceOffers_data() {
   QTest::addColumn<int>("offered");
   QTest::addColumn<int>("modifiers");
-  QTest::addColumn<bool>("taken");
-  const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-  QTest::newRow("copy proposed") << all << int(Qt::NoModifier) << true;
-  // Shift asks a file manager for a move; the source proposes it.
-  QTest::newRow("move proposed") << all << int(Qt::ShiftModifier) << true;
-  QTest::newRow("no copy offered")
-      << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::NoModifier) << false;
+  QTest::addColumn<int>("answered");
+  QTest::newRow("plain drag") << kAllActions << int(Qt::NoModifier) << int(Qt::CopyAction);
+  // Qt sources (PCManFM-Qt, Dolphin) keep every action on offer and only
+  // propose the modifier's one.
+  QTest::newRow("Shift, Qt source") << kAllActions << int(Qt::ShiftModifier) << int(Qt::CopyAction);
+  // GTK sources (Thunar, Nautilus) offer the modifier's action alone.
+  QTest::newRow("Ctrl, GTK source: copy only")
+      << int(Qt::CopyAction) << int(Qt::ControlModifier) << int(Qt::CopyAction);
+  QTest::newRow("Shift, GTK source: move only")
+      << int(Qt::MoveAction) << int(Qt::ShiftModifier) << int(Qt::MoveAction);
+  QTest::newRow("Ctrl+Shift, GTK source: link only")
+      << int(Qt::LinkAction) << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::LinkAction);
+  // XdndActionAsk reaches Qt as Copy beside the source's action list.
+  QTest::newRow("Alt, GTK source: ask")
+      << kAllActions << int(Qt::AltModifier) << int(Qt::CopyAction);
+  QTest::newRow("ask with nothing listed")
+      << int(Qt::CopyAction) << int(Qt::AltModifier) << int(Qt::CopyAction);
+  QTest::newRow("move or link") << int(Qt::MoveAction | Qt::LinkAction) << int(Qt::NoModifier)
+                                << int(Qt::LinkAction);
 }
 
-void DropAreaViewTest::dropIsTakenAsACopyWhateverTheSourceProposes() {
+void DropAreaViewTest::dropIsAnsweredWithAnActionTheSourceOffers() {
   QFETCH(int, offered);
   QFETCH(int, modifiers);
-  QFETCH(bool, taken);
+  QFETCH(int, answered);
   Fixture f;
   const auto data = urlData({f.folderUrl("Selects")});
-  const QPoint at = f.boxCentre();
   const auto actions = Qt::DropActions(offered);
   const auto keys = Qt::KeyboardModifiers(modifiers);
-  QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, keys);
-  QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, keys);
-  QDropEvent drop(at, actions, data.get(), Qt::LeftButton, keys);
-  for (QDropEvent* event : std::initializer_list<QDropEvent*>{&enter, &move, &drop}) {
-    if (keys == Qt::ShiftModifier)
-      QCOMPARE(event->proposedAction(), Qt::MoveAction);
-    QCoreApplication::sendEvent(f.window->windowHandle(), event);
-    QCOMPARE(event->isAccepted(), taken);
-    if (taken)
-      QCOMPARE(event->dropAction(), Qt::CopyAction);
+
+  const Answer enter = f.send<QDragEnterEvent>(data.get(), actions, keys);
+  QVERIFY(enter.accepted);
+  QCOMPARE(int(enter.action), answered);
+  QVERIFY(f.view->state().isTargeted);
+  const Answer move = f.send<QDragMoveEvent>(data.get(), actions, keys);
+  QVERIFY(move.accepted);
+  QCOMPARE(int(move.action), answered);
+  // Over XDND Qt offers the drop only the action its last move accepted.
+  const Answer drop = f.send<QDropEvent>(data.get(), Qt::DropAction(answered), keys);
+  QVERIFY(drop.accepted);
+  QCOMPARE(int(drop.action), answered);
+
+  QCOMPARE(f.chosen, QStringList{f.folderPath("Selects")});
+  QVERIFY(!f.errorLine()->isVisible());
+  QVERIFY(!f.view->state().isTargeted);
+}
+
+void DropAreaViewTest::modifierChangedOverTheAreaIsAnsweredAnew() {
+  Fixture f;
+  const auto data = urlData({f.folderUrl("Selects")});
+  QCOMPARE(f.send<QDragEnterEvent>(data.get(), Qt::DropActions(kAllActions)).action,
+           Qt::CopyAction);
+
+  struct Step {
+    Qt::DropActions offered;
+    bool accepted;
+    Qt::DropAction answered;
+  };
+  // Shift pressed, then Ctrl added, then a source that offers nothing the area
+  // can answer with, then every key let go.
+  const Step steps[] = {{Qt::MoveAction, true, Qt::MoveAction},
+                        {Qt::LinkAction, true, Qt::LinkAction},
+                        {Qt::IgnoreAction, false, Qt::IgnoreAction},
+                        {Qt::DropActions(kAllActions), true, Qt::CopyAction},
+                        {Qt::MoveAction, true, Qt::MoveAction}};
+  for (const Step& step : steps) {
+    const Answer move = f.send<QDragMoveEvent>(data.get(), step.offered);
+    QCOMPARE(move.accepted, step.accepted);
+    if (step.accepted)
+      QCOMPARE(move.action, step.answered);
+    // The border promises exactly what the source was told.
+    QCOMPARE(f.view->state().isTargeted, step.accepted);
   }
-  QCOMPARE(f.chosen, taken ? QStringList{f.folderPath("Selects")} : QStringList{});
+  const Answer drop = f.send<QDropEvent>(data.get(), Qt::MoveAction, Qt::ShiftModifier);
+  QVERIFY(drop.accepted);
+  QCOMPARE(drop.action, Qt::MoveAction);
+  QCOMPARE(f.chosen, QStringList{f.folderPath("Selects")});
+  QVERIFY(!f.view->state().isTargeted);
+}
+
+void DropAreaViewTest::hoverEndsWithEveryOutcome_data() {
+  QTest::addColumn<QString>("outcome");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("taken") << "taken"
+                         << "";
+  QTest::newRow("a file") << "file"
+                          << "Please choose a folder, rather than a file or app.";
+  QTest::newRow("two folders") << "two folders"
+                               << "Drop one folder at a time.";
+  QTest::newRow("no action to answer with") << "no action"
+                                            << "Please drop a folder from your file manager.";
+  QTest::newRow("the window became busy") << "busy"
+                                          << "";
+  QTest::newRow("the drag left") << "left"
+                                 << "";
+  QTest::newRow("the owner replaced the area") << "replaced"
+                                               << "";
+}
+
+void DropAreaViewTest::hoverEndsWithEveryOutcome() {
+  QFETCH(QString, outcome);
+  QFETCH(QString, message);
+  Fixture f;
+  const QColor hair = hairline(f.view->palette());
+  QList<QUrl> urls{f.folderUrl("Selects")};
+  if (outcome == "file")
+    urls = {QUrl::fromLocalFile(f.filePath())};
+  if (outcome == "two folders")
+    urls << f.folderUrl("RAW");
+  const auto data = urlData(urls);
+  QVERIFY(f.send<QDragEnterEvent>(data.get(), Qt::DropActions(kAllActions)).accepted);
+  QVERIFY(f.view->state().isTargeted);
+
+  const bool taken = outcome == "taken" || outcome == "replaced";
+  if (outcome == "left") {
+    dragLeave(f.window.get());
+  } else {
+    if (outcome == "busy")
+      f.view->setEnabled(false);
+    // A hover that outlives the area must not reach it.
+    bool replacedHoverSeen = false;
+    if (outcome == "replaced") {
+      QObject::connect(f.view, &DropAreaView::folderSelected, f.view, [&f, &replacedHoverSeen] {
+        replacedHoverSeen = f.view->state().isTargeted;
+        f.view->deleteLater();
+      });
+    }
+    const Qt::DropActions offered =
+        outcome == "no action" ? Qt::DropActions(Qt::IgnoreAction) : Qt::CopyAction;
+    QCOMPARE(f.send<QDropEvent>(data.get(), offered).accepted, taken);
+    QVERIFY(!replacedHoverSeen);
+  }
+  if (outcome == "replaced") {
+    QTRY_VERIFY(f.window->findChild<DropAreaView*>() == nullptr);
+    return;
+  }
+  QVERIFY(!f.view->state().isTargeted);
+  QTRY_COMPARE_WITH_TIMEOUT(f.view->borderColor(), hair, 2000);
+  QCOMPARE(f.errorLine()->isVisibleTo(f.window.get()), !message.isEmpty());
+  if (!message.isEmpty())
+    QCOMPARE(f.errorLine()->text(), message);
+  QCOMPARE(f.chosen.size(), taken ? 1 : 0);
+}
+
+void DropAreaViewTest::namesArriveByteForByte_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::newRow("Latin-1, not UTF-8") << QByteArray("Raw-\xff-latin1");
+  QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 2026");
+  QTest::newRow("a broken UTF-8 sequence") << QByteArray("Shoot \xe2\x82");
+  QTest::newRow("characters URLs escape") << QByteArray("50% #1 ?x");
+  QTest::newRow("a line break") << QByteArray("two\nlines");
+}
+
+void DropAreaViewTest::namesArriveByteForByte() {
+  QFETCH(QByteArray, name);
+  Fixture f;
+  const QByteArray path = QFile::encodeName(f.folders.path()) + '/' + name;
+  QVERIFY2(::mkdir(path.constData(), 0700) == 0, path.constData());
+  std::string received;
+  QObject::connect(f.view, &DropAreaView::folderSelected, f.view,
+                   [&received](const FileURL& folder) { received = folder.path(); });
+
+  // What a file manager writes into text/uri-list: every byte that is not
+  // plain ASCII percent-encoded.
+  const QUrl url = QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+  QVERIFY(f.dropAt(f.boxCentre(), {url}));
+  QCOMPARE(QByteArray::fromStdString(received), path);
+  QVERIFY(!f.errorLine()->isVisible());
+}
+
+void DropAreaViewTest::fileURLsOfThisMachineOnlyAreLocations_data() {
+  QTest::addColumn<QByteArray>("url");
+  QTest::addColumn<bool>("isFileLocation");
+  QTest::addColumn<QByteArray>("path");
+  QTest::newRow("no host") << QByteArray("file:///srv/Raw-%FF") << true
+                           << QByteArray("/srv/Raw-\xff");
+  QTest::newRow("localhost") << QByteArray("file://localhost/srv/raw") << true
+                             << QByteArray("/srv/raw");
+  QTest::newRow("this machine") << ("file://" + QSysInfo::machineHostName().toUtf8() + "/srv/raw")
+                                << true << QByteArray("/srv/raw");
+  QTest::newRow("another machine")
+      << QByteArray("file://nas.local/srv/raw") << false << QByteArray();
+  QTest::newRow("trash") << QByteArray("trash:///Shoot") << false << QByteArray();
+}
+
+void DropAreaViewTest::fileURLsOfThisMachineOnlyAreLocations() {
+  QFETCH(QByteArray, url);
+  QFETCH(bool, isFileLocation);
+  QFETCH(QByteArray, path);
+  const DroppedURL dropped = droppedURL(QUrl::fromEncoded(url));
+  QCOMPARE(dropped.isFileURL(), isFileLocation);
+  if (isFileLocation)
+    QCOMPARE(QByteArray::fromStdString(dropped.fileURL()->path()), path);
+}
+
+void DropAreaViewTest::surplusFoldersAreRefusedUnderTheBox() {
+  Fixture f;
+  f.view->refuseSurplusFolders();
+  QVERIFY(f.errorLine()->isVisible());
+  QCOMPARE(f.errorLine()->text(),
+           QStringLiteral("Please choose one selects folder and one RAW folder."));
+  QCOMPARE(f.view->nameLineText(), QStringLiteral("Drop your selects folder here"));
+  QVERIFY(f.chosen.isEmpty());
 }
 
 void DropAreaViewTest::dragOfURLsHighlightsTheBorderAndFadesBack() {

@@ -23,6 +23,7 @@ using testing_support::shellQuoted;
 using testing_support::TempTree;
 
 constexpr std::string_view kRefusal = "Please choose a folder, rather than a file or app.";
+constexpr std::string_view kSurplus = "Please choose one selects folder and one RAW folder.";
 
 struct ParseCase {
   std::vector<std::string_view> arguments;
@@ -37,7 +38,9 @@ TEST(LaunchArgumentsTest, ReadsFoldersOptionsAndMistakes) {
       {{}, Kind::openWindow, {}, {}},
       {{"selects"}, Kind::openWindow, {"selects"}, {}},
       {{"selects", "raw"}, Kind::openWindow, {"selects", "raw"}, {}},
-      {{"a", "b", "c"}, Kind::openWindow, {}, "too many folders: give at most SELECTS_FOLDER and RAW_FOLDER"},
+      // A file manager's "Open With" hands over its whole selection.
+      {{"a", "b", "c"}, Kind::openWindow, {"a", "b", "c"}, {}},
+      {{"a", "b", "c", "-x"}, Kind::openWindow, {}, "unknown option -x"},
       {{"--frobnicate"}, Kind::openWindow, {}, "unknown option --frobnicate"},
       {{"selects", "-x"}, Kind::openWindow, {}, "unknown option -x"},
       {{"--help"}, Kind::printHelp, {}, {}},
@@ -49,7 +52,7 @@ TEST(LaunchArgumentsTest, ReadsFoldersOptionsAndMistakes) {
       // After "--" everything is a folder, even what looks like an option.
       {{"--", "-dash", "--help"}, Kind::openWindow, {"-dash", "--help"}, {}},
       {{"-", "raw"}, Kind::openWindow, {"-", "raw"}, {}},
-      {{"--", "a", "b", "c"}, Kind::openWindow, {}, "too many folders: give at most SELECTS_FOLDER and RAW_FOLDER"},
+      {{"--", "a", "b", "c"}, Kind::openWindow, {"a", "b", "c"}, {}},
       {{"caf\xC3\xA9", "\xFF"}, Kind::openWindow, {"caf\xC3\xA9", "\xFF"}, {}},
   };
   for (const ParseCase& row : cases) {
@@ -120,6 +123,7 @@ protected:
 
 TEST_F(LaunchedWindowTest, FoldersGoThroughTheDropAreas) {
   const std::string refusal(kRefusal);
+  const std::string surplus(kSurplus);
   struct Row {
     std::string arguments;
     AreaReport selects;
@@ -137,6 +141,10 @@ TEST_F(LaunchedWindowTest, FoldersGoThroughTheDropAreas) {
       {"-- -dash", {at("-dash"), "-"}, {"-", "-"}},
       // Qt's own options are taken out before the folders are read.
       {"-style Fusion Selects", {at("Selects"), "-"}, {"-", "-"}},
+      // Three or more, as "Open With" from a file manager gives them (the
+      // desktop entry's %F): which is which cannot be known, so none is taken.
+      {"Selects RAW picture.jpg", {"-", surplus}, {"-", "-"}},
+      {"Selects RAW -- -dash Selects", {"-", surplus}, {"-", "-"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -149,9 +157,8 @@ TEST_F(LaunchedWindowTest, FoldersGoThroughTheDropAreas) {
 
 TEST_F(LaunchedWindowTest, UsageErrorsExitTwoWithoutAWindow) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"Selects RAW picture.jpg",
-       "quillmere: too many folders: give at most SELECTS_FOLDER and RAW_FOLDER\n"},
       {"--frobnicate", "quillmere: unknown option --frobnicate\n"},
+      {"Selects RAW picture.jpg --frobnicate", "quillmere: unknown option --frobnicate\n"},
       {"Selects -x", "quillmere: unknown option -x\n"},
   };
   for (const auto& [arguments, message] : rows) {
