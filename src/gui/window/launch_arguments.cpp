@@ -1,6 +1,7 @@
 #include "gui/window/launch_arguments.h"
 
 #include "core/platform/absolute_path.h"
+#include "core/platform/command_line.h"
 
 #include <algorithm>
 
@@ -9,10 +10,6 @@ namespace quillmere {
 namespace {
 
 constexpr std::size_t kMaximumFolders = 2;
-
-bool isOption(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
 
 } // namespace
 

@@ -84,28 +84,28 @@ void KeyboardTest::focusOn(QWidget* widget) {
 void KeyboardTest::chooseFoldersByKeyboardAndMatch() {
   focusOn(dropArea(content(), "Selects"));
   press(Qt::Key_Space);
-  QVERIFY(content()->workspace().selectsFolder.has_value());
+  QVERIFY(content()->workspace().selectsFolder().has_value());
   press(Qt::Key_Tab);
   QCOMPARE(focused(), dropArea(content(), "RAW library"));
   press(Qt::Key_Return);
-  QVERIFY(content()->workspace().rawFolder.has_value());
+  QVERIFY(content()->workspace().rawFolder().has_value());
   press(Qt::Key_Tab);
   QCOMPARE(focused(), matchButton(content()));
   press(Qt::Key_Space);
   QVERIFY(waitForRun(content()));
-  QVERIFY(content()->workspace().hasMatched);
+  QVERIFY(content()->workspace().hasMatched());
   // The run gives the focus back to the button it began from.
   QCOMPARE(focused(), matchButton(content()));
 }
 
 void KeyboardTest::wholeWorkflowWithTheKeyboardAlone() {
   chooseFoldersByKeyboardAndMatch();
-  QCOMPARE(content()->workspace().matchedRAWs.size(), 2u);
+  QCOMPARE(content()->workspace().matchedRAWs().size(), 2u);
 
   press(Qt::Key_Tab);
   QCOMPARE(focused(), starButton(content(), 1));
   press(Qt::Key_4);
-  QCOMPARE(content()->workspace().selectedRating, 4);
+  QCOMPARE(content()->workspace().selectedRating(), 4);
   press(Qt::Key_Tab);
   QCOMPARE(focused(), applyButton(content()));
   press(Qt::Key_Return);
@@ -175,7 +175,7 @@ void KeyboardTest::ratingKeysMoveTheCheckedStar() {
   focusOn(starButton(content(), from));
 
   press(key);
-  QCOMPARE(content()->workspace().selectedRating, to);
+  QCOMPARE(content()->workspace().selectedRating(), to);
   // The focus follows the checked star, so the picker stays one stop.
   QCOMPARE(focused(), starButton(content(), to));
   for (int stars = 1; stars <= 5; ++stars) {
@@ -209,7 +209,7 @@ void KeyboardTest::spaceAndEnterOpenTheFolderPanel() {
   focusOn(selects);
   press(key, Qt::KeyboardModifiers(modifiers));
   QCOMPARE(asked, opens ? 1 : 0);
-  QCOMPARE(content()->workspace().selectsFolder.has_value(), opens);
+  QCOMPARE(content()->workspace().selectsFolder().has_value(), opens);
 }
 
 void KeyboardTest::applyShortcutWorksOnlyWhereApplyIsShown() {
@@ -226,7 +226,7 @@ void KeyboardTest::applyShortcutWorksOnlyWhereApplyIsShown() {
   QCOMPARE(m_log->confirmations.size(), 1u);
   QVERIFY(m_log->confirmations[0].message.startsWith("Apply 2 star rating to 2 matched"));
   QVERIFY(!QFileInfo::exists(path("RAW/A.xmp")));
-  QVERIFY(content()->workspace().rawFolder.has_value());
+  QVERIFY(content()->workspace().rawFolder().has_value());
 
   press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
   QCOMPARE(m_log->confirmations.size(), 2u);
