@@ -2,12 +2,12 @@
 // the column, Space and Enter on the drop areas, the rating picker as one
 // radio group, Ctrl+Return for Apply; and the focus ring around each stop.
 
-#include "gui/window/content_view.h"
-#include "gui/window/main_window.h"
-#include "gui/window/rating_picker.h"
 #include "gui/intake/drop_area_box.h"
 #include "gui/views/focus_ring.h"
 #include "gui/views/visual_vocabulary.h"
+#include "gui/window/content_view.h"
+#include "gui/window/main_window.h"
+#include "gui/window/rating_picker.h"
 #include "window_driver.h"
 
 #include <QTemporaryDir>
@@ -31,6 +31,7 @@ private slots:
   void spaceAndEnterOpenTheFolderPanel();
   void applyShortcutWorksOnlyWhereApplyIsShown();
   void focusRingSurroundsEachStop();
+  void focusRingShowsOnlyForTheKeyboard();
 
 private:
   QString path(const QString& relative) const { return m_dir->filePath(relative); }
@@ -40,6 +41,7 @@ private:
   void focusOn(QWidget* widget);
   void chooseFoldersByKeyboardAndMatch();
   FocusRing* ring() const { return content()->findChild<FocusRing*>(); }
+  bool ringDrawnAround(const DropAreaView* area) const;
 
   std::unique_ptr<QTemporaryDir> m_dir;
   std::shared_ptr<DialogLog> m_log;
@@ -49,8 +51,8 @@ private:
 void KeyboardTest::init() {
   m_dir = std::make_unique<QTemporaryDir>();
   QVERIFY(m_dir->isValid());
-  for (const char* name : {"Selects/A.jpg", "Selects/B.jpg", "Selects/C.jpg", "RAW/A.CR2",
-                           "RAW/day/B.NEF"})
+  for (const char* name :
+       {"Selects/A.jpg", "Selects/B.jpg", "Selects/C.jpg", "RAW/A.CR2", "RAW/day/B.NEF"})
     touch(path(name));
   m_log = std::make_shared<DialogLog>();
   m_window = std::make_unique<MainWindow>(std::make_unique<RecordingPresenter>(m_log));
@@ -58,10 +60,12 @@ void KeyboardTest::init() {
   m_window->show();
   m_window->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-  dropArea(content(), "Selects")->setFolderPanel(
-      [this] { return std::optional<QUrl>(QUrl::fromLocalFile(path("Selects"))); });
-  dropArea(content(), "RAW library")->setFolderPanel(
-      [this] { return std::optional<QUrl>(QUrl::fromLocalFile(path("RAW"))); });
+  dropArea(content(), "Selects")->setFolderPanel([this] {
+    return std::optional<QUrl>(QUrl::fromLocalFile(path("Selects")));
+  });
+  dropArea(content(), "RAW library")->setFolderPanel([this] {
+    return std::optional<QUrl>(QUrl::fromLocalFile(path("RAW")));
+  });
 }
 
 void KeyboardTest::cleanup() {
@@ -261,6 +265,45 @@ void KeyboardTest::focusRingSurroundsEachStop() {
            primaryColor(content()->palette()).rgb());
   QCOMPARE(shown.pixelColor(ringRect.left() + 1, ringRect.center().y()).rgb(),
            primaryColor(content()->palette()).rgb());
+}
+
+// Whether the window shows a ring in the primary colour where the focus ring
+// of \p area lies, on its top and on its left edge.
+bool KeyboardTest::ringDrawnAround(const DropAreaView* area) const {
+  const QRect box(area->box()->mapTo(content(), QPoint(0, 0)), area->box()->size());
+  const QRect ringRect = box.adjusted(-3, -3, 3, 3);
+  const QImage shown = content()->grab().toImage();
+  const QRgb primary = primaryColor(content()->palette()).rgb();
+  const bool top = shown.pixelColor(ringRect.center().x(), ringRect.top()).rgb() == primary;
+  const bool left = shown.pixelColor(ringRect.left() + 1, ringRect.center().y()).rgb() == primary;
+  if (top != left)
+    qWarning("the ring is drawn on one edge only");
+  return top && left;
+}
+
+// Someone who uses the mouse sees no ring: not in a window that the window
+// manager has just activated, not after a click on a drop area. The keyboard
+// brings it, and a click takes it away again.
+void KeyboardTest::focusRingShowsOnlyForTheKeyboard() {
+  DropAreaView* selects = dropArea(content(), "Selects");
+  DropAreaView* raw = dropArea(content(), "RAW library");
+  QCOMPARE(focused(), selects);
+  QVERIFY(!ringDrawnAround(selects));
+  QCOMPARE(ring()->target(), nullptr);
+
+  QTest::mouseClick(raw, Qt::LeftButton);
+  QVERIFY(content()->workspace().rawFolder().has_value());
+  QCOMPARE(focused(), raw);
+  QVERIFY(!ringDrawnAround(raw));
+
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(focused(), selects);
+  QVERIFY(ringDrawnAround(selects));
+
+  QTest::mouseClick(raw, Qt::LeftButton);
+  QCOMPARE(focused(), raw);
+  QVERIFY(!ringDrawnAround(raw));
+  QVERIFY(!ringDrawnAround(selects));
 }
 
 QTEST_MAIN(KeyboardTest)
