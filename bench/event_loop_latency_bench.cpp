@@ -132,9 +132,7 @@ double percentile(std::vector<double> values, double share) {
   return values[index];
 }
 
-double median(std::vector<double> values) {
-  return percentile(std::move(values), 0.5);
-}
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 void makeRatingWorkload(const fs::path& folder) {
   fs::create_directories(folder / "selects");
@@ -217,9 +215,8 @@ int main(int argc, char** argv) {
 
   report("idle window (peer)", idleRuns);
   report(("match, " + std::to_string(matched) + " selects matched").c_str(), matchRuns);
-  report(
-      ("rating run, " + std::to_string(view.workspace().matchedRAWs().size()) + " files").c_str(),
-      ratingRuns);
+  const std::size_t rated = view.workspace().matchedRAWs().size();
+  report(("rating run, " + std::to_string(rated) + " files").c_str(), ratingRuns);
   std::printf("last rating result: %s\n", presenter->lastResult.toUtf8().constData());
   return 0;
 }

@@ -101,7 +101,8 @@ done
 wait "$pid"
 echo "exit $?" >>"$work/report.txt"
 INSPECT
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inspect.sh" "$prefix/bin/quillmere" "$id" "$work" "$probe"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash "$work/inspect.sh" "$prefix/bin/quillmere" "$id" "$work" "$probe"
 cat "$work/report.txt"
 grep -qx 'exit 0' "$work/report.txt" || fail "quillmere did not exit cleanly: $(cat "$work/stderr.txt")"
 [ -s "$work/properties.txt" ] || fail "no mapped window with class $id appeared"

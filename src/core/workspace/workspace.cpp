@@ -42,13 +42,9 @@ void Workspace::chooseRating(std::int64_t stars) {
   m_selectedRating = stars;
 }
 
-void Workspace::requestApply() {
-  m_showApplyConfirmation = true;
-}
+void Workspace::requestApply() { m_showApplyConfirmation = true; }
 
-void Workspace::closeApplyConfirmation() {
-  m_showApplyConfirmation = false;
-}
+void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
 
 RatingRun Workspace::beginRating() const {
   return RatingRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
@@ -59,9 +55,7 @@ void Workspace::reportRatingRun(const RatingRunResult& result) {
   m_showResultAlert = true;
 }
 
-void Workspace::closeResultAlert() {
-  m_showResultAlert = false;
-}
+void Workspace::closeResultAlert() { m_showResultAlert = false; }
 
 std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount) {
   return "Apply " + std::to_string(rating) + " star rating to " + std::to_string(fileCount) +

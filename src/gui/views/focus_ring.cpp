@@ -57,7 +57,8 @@ FocusRing::FocusRing(QWidget* root) : QFocusFrame(root), m_root(root) {
   // which arrives just before focusChanged.
   qApp->installEventFilter(new FocusReasonFilter(
       root, [this](Qt::FocusReason reason) { noteFocusReason(reason); }, this));
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { follow(now); });
   follow(QApplication::focusWidget());
 }
 

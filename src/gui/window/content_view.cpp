@@ -156,8 +156,8 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 // Ctrl+Return applies from anywhere in the window; the confirmation still
 // comes, so the shortcut is as safe as the button.
 void ContentView::addApplyShortcut() {
-  for (const QKeySequence& keys :
-       {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
@@ -265,10 +265,12 @@ QWidget* ContentView::makeResults() {
 
 // While a run reads the workspace nothing changes it: the run holds back
 // input, and what reaches the view all the same (a screen reader's action) is
-// turned away here.
+// turned away here, each part showing the workspace as it still is.
 void ContentView::perform(const std::function<void(Workspace&)>& operation) {
-  if (m_runs->isRunning())
+  if (m_runs->isRunning()) {
+    showWorkspace();
     return;
+  }
   operation(m_workspace);
   showWorkspace();
   presentPendingDialogs();

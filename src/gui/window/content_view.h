@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gui/window/dialog_presenter.h"
 #include "core/intake/dropped_url.h"
 #include "core/workspace/workspace.h"
-#include "gui/window/dialog_presenter.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "gui/window/main_window.h"
 
-#include "gui/views/visual_vocabulary.h"
 #include "gui/window/content_view.h"
 #include "gui/window/dialog_presenter.h"
 #include "gui/window/quillmere_app.h"
 #include "gui/window/run_controller.h"
+#include "gui/views/visual_vocabulary.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -144,56 +144,53 @@ void AccessibilityTest::treeNamesEveryPartInEachState_data() {
   };
   const QStringList results = {"Rating", "1 star", "Matched RAWs", "Not found", "0 matched"};
 
-  QTest::newRow("empty")
-      << Setup([](ContentView&, const QString&) {})
-      << (header +
-          QList<Expected>{
-              {R::Button, "Selects", "Drop your selects folder here, or click to choose"},
-              {R::Button, "RAW library", "Drop your RAW folder here, or click to choose"},
-              {R::Button, "Match selects", {}, false},
-          })
-      << results;
+  QTest::newRow("empty") << Setup([](ContentView&, const QString&) {})
+                         << (header + QList<Expected>{
+                                          {R::Button, "Selects",
+                                           "Drop your selects folder here, or click to choose"},
+                                          {R::Button, "RAW library",
+                                           "Drop your RAW folder here, or click to choose"},
+                                          {R::Button, "Match selects", {}, false},
+                                      })
+                         << results;
   QTest::newRow("ready") << Setup(chooseBoth)
-                         << (header +
-                             QList<Expected>{
-                                 {R::Button, "Selects", "Selects, %1/Selects"},
-                                 {R::Button, "RAW library", "RAW, %1/RAW"},
-                                 {R::Button, "Match selects", {}},
-                             })
+                         << (header + QList<Expected>{
+                                          {R::Button, "Selects", "Selects, %1/Selects"},
+                                          {R::Button, "RAW library", "RAW, %1/RAW"},
+                                          {R::Button, "Match selects", {}},
+                                      })
                          << results;
   QTest::newRow("matched") << Setup(match)
-                           << (header +
-                               QList<Expected>{
-                                   {R::Button, "Selects", "Selects, %1/Selects"},
-                                   {R::Button, "RAW library", "RAW, %1/RAW"},
-                                   {R::Button, "Match selects", {}},
-                                   {R::StaticText, "5 matched", {}},
-                                   {R::StaticText, "2 not found", {}},
-                                   {R::Grouping, "Rating", {}},
-                                   {R::Button, "Apply 1 star to 5 RAWs", {}},
-                                   {R::StaticText, "Matched RAWs", {}},
-                                   {R::StaticText, "Not found", {}},
-                                   {R::List, "Matched RAWs", {}},
-                                   {R::List, "Not found", {}},
-                                   {R::ListItem, "A.CR2", {}},
-                                   {R::ListItem, "E.DNG", {}},
-                                   {R::ListItem, "F.jpg", {}},
-                               })
+                           << (header + QList<Expected>{
+                                            {R::Button, "Selects", "Selects, %1/Selects"},
+                                            {R::Button, "RAW library", "RAW, %1/RAW"},
+                                            {R::Button, "Match selects", {}},
+                                            {R::StaticText, "5 matched", {}},
+                                            {R::StaticText, "2 not found", {}},
+                                            {R::Grouping, "Rating", {}},
+                                            {R::Button, "Apply 1 star to 5 RAWs", {}},
+                                            {R::StaticText, "Matched RAWs", {}},
+                                            {R::StaticText, "Not found", {}},
+                                            {R::List, "Matched RAWs", {}},
+                                            {R::List, "Not found", {}},
+                                            {R::ListItem, "A.CR2", {}},
+                                            {R::ListItem, "E.DNG", {}},
+                                            {R::ListItem, "F.jpg", {}},
+                                        })
                            << QStringList{"0 matched"};
   QTest::newRow("refused")
       << Setup([](ContentView& view, const QString& dir) {
            dropPath(dropArea(&view, "Selects"), dir + "/Selects");
            dropPath(dropArea(&view, "RAW library"), dir + "/RAW/E.DNG");
          })
-      << (header +
-          QList<Expected>{
-              {R::Button, "Selects", "Selects, %1/Selects"},
-              {R::Button, "RAW library",
-               "Please choose a folder, rather than a file or app. Drop your RAW folder "
-               "here, or click to choose"},
-              {R::Notification, "Please choose a folder, rather than a file or app.", {}},
-              {R::Button, "Match selects", {}, false},
-          })
+      << (header + QList<Expected>{
+                       {R::Button, "Selects", "Selects, %1/Selects"},
+                       {R::Button, "RAW library",
+                        "Please choose a folder, rather than a file or app. Drop your RAW folder "
+                        "here, or click to choose"},
+                       {R::Notification, "Please choose a folder, rather than a file or app.", {}},
+                       {R::Button, "Match selects", {}, false},
+                   })
       << results;
 }
 
@@ -306,8 +303,7 @@ void AccessibilityTest::dropAreaPressOpensTheFolderPanel() {
     return std::optional<QUrl>(QUrl::fromLocalFile(path("Selects")));
   });
   QAccessibleInterface* area = QAccessible::queryAccessibleInterface(selects);
-  QVERIFY(
-      area->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  QVERIFY(area->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   area->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   QTRY_COMPARE(asked, 1);
   QVERIFY(m_view->workspace().selectsFolder().has_value());

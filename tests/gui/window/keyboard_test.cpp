@@ -2,12 +2,12 @@
 // the column, Space and Enter on the drop areas, the rating picker as one
 // radio group, Ctrl+Return for Apply; and the focus ring around each stop.
 
-#include "gui/intake/drop_area_box.h"
-#include "gui/views/focus_ring.h"
-#include "gui/views/visual_vocabulary.h"
 #include "gui/window/content_view.h"
 #include "gui/window/main_window.h"
 #include "gui/window/rating_picker.h"
+#include "gui/intake/drop_area_box.h"
+#include "gui/views/focus_ring.h"
+#include "gui/views/visual_vocabulary.h"
 #include "window_driver.h"
 
 #include <QTemporaryDir>
@@ -51,8 +51,8 @@ private:
 void KeyboardTest::init() {
   m_dir = std::make_unique<QTemporaryDir>();
   QVERIFY(m_dir->isValid());
-  for (const char* name :
-       {"Selects/A.jpg", "Selects/B.jpg", "Selects/C.jpg", "RAW/A.CR2", "RAW/day/B.NEF"})
+  for (const char* name : {"Selects/A.jpg", "Selects/B.jpg", "Selects/C.jpg", "RAW/A.CR2",
+                           "RAW/day/B.NEF"})
     touch(path(name));
   m_log = std::make_shared<DialogLog>();
   m_window = std::make_unique<MainWindow>(std::make_unique<RecordingPresenter>(m_log));
@@ -60,12 +60,10 @@ void KeyboardTest::init() {
   m_window->show();
   m_window->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-  dropArea(content(), "Selects")->setFolderPanel([this] {
-    return std::optional<QUrl>(QUrl::fromLocalFile(path("Selects")));
-  });
-  dropArea(content(), "RAW library")->setFolderPanel([this] {
-    return std::optional<QUrl>(QUrl::fromLocalFile(path("RAW")));
-  });
+  dropArea(content(), "Selects")->setFolderPanel(
+      [this] { return std::optional<QUrl>(QUrl::fromLocalFile(path("Selects"))); });
+  dropArea(content(), "RAW library")->setFolderPanel(
+      [this] { return std::optional<QUrl>(QUrl::fromLocalFile(path("RAW"))); });
 }
 
 void KeyboardTest::cleanup() {

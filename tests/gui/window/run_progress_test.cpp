@@ -2,11 +2,11 @@
 // one tree, or the reading of its sidecars, so that a run lasts as long as a
 // test needs it to and a run elsewhere stays quick.
 
-#include "core/sidecar/new_sidecar_document.h"
 #include "gui/window/content_view.h"
 #include "gui/window/main_window.h"
 #include "gui/window/run_controller.h"
 #include "gui/window/run_progress_view.h"
+#include "core/sidecar/new_sidecar_document.h"
 #include "support/file_bytes.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_tree.h"
@@ -289,9 +289,7 @@ void RunProgressTest::aSlowMatchShowsProgressAndStopLeavesTheWindowAsItWas() {
   QCOMPARE(view->window()->cursor().shape(), Qt::BusyCursor);
   dropPath(dropArea(view, "Selects"), qPath(tree, "RAW"));
   QVERIFY(view->workspace() == before);
-  QVERIFY(QRegularExpression("^Looking through [0-9,]+ files\u2026$")
-              .match(progress->text())
-              .hasMatch());
+  QVERIFY(QRegularExpression("^Looking through [0-9,]+ files\u2026$").match(progress->text()).hasMatch());
   QCOMPARE(progress->bar()->maximum(), 0);
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(progress->bar());
   QVERIFY(bar != nullptr);
@@ -372,8 +370,7 @@ void RunProgressTest::aStoppedRatingRunReportsWhatWasLeftAndTheNextRunDoesTheRes
   QVERIFY(!starButton(view, 5)->isEnabled());
   QVERIFY(!applyButton(view)->isEnabled());
   QVERIFY(!controlsAreActive(view));
-  QVERIFY2(!isShown(applyButton(view), view),
-           "the progress display takes the Apply button's place");
+  QVERIFY2(!isShown(applyButton(view), view), "the progress display takes the Apply button's place");
   QVERIFY(QRegularExpression("^Rating [0-9,]+ of 400\u2026$").match(progress->text()).hasMatch());
   QVERIFY(progress->bar()->maximum() > 0);
   QCOMPARE(QAccessible::queryAccessibleInterface(progress->bar())->role(),
@@ -399,9 +396,9 @@ void RunProgressTest::aStoppedRatingRunReportsWhatWasLeftAndTheNextRunDoesTheRes
   QTest::mouseClick(applyButton(view), Qt::LeftButton);
   QVERIFY(waitForRun(view));
   QCOMPARE(m_log->results.size(), 2U);
-  QCOMPARE(
-      m_log->results[1].message,
-      QString("%1 rated. %2 already rated this high or higher.").arg(kCount - rated).arg(rated));
+  QCOMPARE(m_log->results[1].message, QString("%1 rated. %2 already rated this high or higher.")
+                                          .arg(kCount - rated)
+                                          .arg(rated));
   QCOMPARE(sidecarsUnder(tree.path("RAW"), 4).rated, kCount);
 }
 

@@ -4,15 +4,15 @@
 // manager, clicks on the controls, and dialogs answered by a recording
 // presenter instead of a modal loop.
 
+#include "gui/window/content_view.h"
+#include "gui/window/dialog_presenter.h"
+#include "gui/window/run_controller.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/file_list.h"
 #include "gui/views/heading_label.h"
 #include "gui/views/rectangle_button.h"
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
-#include "gui/window/content_view.h"
-#include "gui/window/dialog_presenter.h"
-#include "gui/window/run_controller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,8 +103,7 @@ inline RectangleButton* applyButton(const QWidget* root) {
 }
 
 inline QAbstractButton* starButton(const QWidget* root, int stars) {
-  const QString name =
-      stars == 1 ? QStringLiteral("1 star") : QStringLiteral("%1 stars").arg(stars);
+  const QString name = stars == 1 ? QStringLiteral("1 star") : QStringLiteral("%1 stars").arg(stars);
   for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
     if (button->accessibleName() == name)
       return button;
