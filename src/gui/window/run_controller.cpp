@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QShortcut>
+#include <QWindow>
 #include <atomic>
 #include <optional>
 
@@ -154,8 +155,13 @@ void RunController::begin(Kind kind) {
 bool RunController::eventFilter(QObject* watched, QEvent* event) {
   if (m_phase != Phase::quiet || !isInput(event->type()))
     return false;
+  const QWidget* window = m_view.window();
+  // The platform's input stops at the window, before Qt hands a click's focus
+  // to the control under it; input sent to a control directly stops there.
+  if (watched == window->windowHandle())
+    return true;
   const auto* widget = qobject_cast<const QWidget*>(watched);
-  return widget != nullptr && widget->window() == m_view.window();
+  return widget != nullptr && widget->window() == window;
 }
 
 // Runs that end within the delay never show a progress display.
