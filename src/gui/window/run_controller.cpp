@@ -236,7 +236,6 @@ void RunController::finish() {
       QApplication::focusWidget() == &m_view)
     m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
   m_focusBeforeRun = nullptr;
-  emit runFinished();
   if (!m_closeWhenDone)
     return;
   m_closeWhenDone = false;

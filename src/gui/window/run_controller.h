@@ -74,8 +74,6 @@ signals:
   void matchStored();
   /// A rating run reported to the workspace: the result alert is due.
   void ratingReported();
-  /// A run has ended and the window shows its outcome.
-  void runFinished();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
