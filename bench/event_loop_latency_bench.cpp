@@ -14,6 +14,7 @@
 #include "gui/intake/drop_area_view.h"
 #include "gui/window/content_view.h"
 #include "gui/window/dialog_presenter.h"
+#include "gui/window/run_controller.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -101,7 +102,7 @@ Gaps measure(ContentView& view, const std::function<void()>& start) {
   bool sawRun = false;
   QTimer::singleShot(0, start);
   tick([&](double gap, qint64) {
-    if (view.isRunning()) {
+    if (view.runs().isRunning()) {
       sawRun = true;
       gaps.duringRun.push_back(gap);
       return false;
@@ -199,12 +200,12 @@ int main(int argc, char** argv) {
   std::vector<Gaps> matchRuns;
   for (int run = 0; run < runs; ++run)
     matchRuns.push_back(measure(view, [&] { buttonStartingWith(view, "Match")->click(); }));
-  const auto matched = view.workspace().matchedCount;
+  const auto matched = view.workspace().matchedCount();
 
   dropFolder(view, "Selects", ratingFolder / "selects");
   dropFolder(view, "RAW library", ratingFolder / "raw");
   buttonStartingWith(view, "Match")->click();
-  while (view.isRunning())
+  while (view.runs().isRunning())
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   std::vector<Gaps> ratingRuns;
   for (int run = 0; run < runs; ++run) {
@@ -214,8 +215,8 @@ int main(int argc, char** argv) {
 
   report("idle window (peer)", idleRuns);
   report(("match, " + std::to_string(matched) + " selects matched").c_str(), matchRuns);
-  report(("rating run, " + std::to_string(view.workspace().matchedRAWs.size()) + " files").c_str(),
-         ratingRuns);
+  const std::size_t rated = view.workspace().matchedRAWs().size();
+  report(("rating run, " + std::to_string(rated) + " files").c_str(), ratingRuns);
   std::printf("last rating result: %s\n", presenter->lastResult.toUtf8().constData());
   return 0;
 }

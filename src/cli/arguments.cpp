@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "core/platform/absolute_path.h"
+#include "core/platform/command_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,14 +9,6 @@
 #include <sys/stat.h>
 
 namespace quillmere::cli {
-
-namespace {
-
-bool isOption(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
-
-} // namespace
 
 bool ParsedArguments::has(std::string_view option) const {
   return std::ranges::find(options, option) != options.end();
@@ -40,6 +33,20 @@ parseArguments(std::span<const std::string_view> arguments,
     parsed.options.push_back(argument);
   }
   return parsed;
+}
+
+std::expected<ParsedArguments, int> readArguments(std::string_view command,
+                                                  std::span<const std::string_view> arguments,
+                                                  std::span<const std::string_view> knownOptions,
+                                                  std::string_view usage) {
+  auto parsed = parseArguments(arguments, knownOptions);
+  if (!parsed)
+    return std::unexpected(usageError(command, parsed.error()));
+  if (parsed->has("--help")) {
+    writeAll(stdout, usage);
+    return std::unexpected(kExitSuccess);
+  }
+  return std::move(*parsed);
 }
 
 std::expected<FileURL, std::string> folderArgument(std::string_view argument) {

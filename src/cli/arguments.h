@@ -32,6 +32,14 @@ struct ParsedArguments {
 parseArguments(std::span<const std::string_view> arguments,
                std::span<const std::string_view> knownOptions);
 
+/// The start every command shares: \p arguments split against \p knownOptions,
+/// and "--help" answered with \p usage on stdout. The options and operands, or
+/// the exit status to end with at once: kExitSuccess after the help text,
+/// kExitUsage after a usage error on stderr.
+[[nodiscard]] std::expected<ParsedArguments, int>
+readArguments(std::string_view command, std::span<const std::string_view> arguments,
+              std::span<const std::string_view> knownOptions, std::string_view usage);
+
 /// The folder named by \p argument as an absolute location. Fails with a
 /// one-line message naming the argument when it does not exist or is not a folder.
 [[nodiscard]] std::expected<FileURL, std::string> folderArgument(std::string_view argument);

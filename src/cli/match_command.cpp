@@ -1,16 +1,12 @@
 #include "cli/match_command.h"
 
 #include "cli/arguments.h"
+#include "cli/folder_command.h"
 #include "cli/match_json.h"
-#include "cli/stop_signals.h"
-#include "cli/terminal_progress.h"
-#include "core/matching/match_selects.h"
 
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace quillmere::cli {
 
@@ -38,62 +34,45 @@ constexpr std::string_view kUsage =
 
 constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
 
-std::string asJson(const MatchResult& result) {
+std::string asJson(const Workspace& workspace) {
   std::string out = "{\n";
-  appendMatchMembers(out, result);
+  appendMatchMembers(out, workspace);
   out += "\n}\n";
   return out;
 }
 
 // Names go out as the bytes they are: this output is for reading, --json for programs.
-std::string asText(const MatchResult& result) {
-  std::string out = "Matched: " + std::to_string(result.matchedCount) + "\n" +
-                    "Not found: " + std::to_string(result.notFoundCount) + "\n";
+std::string asText(const Workspace& workspace) {
+  std::string out = "Matched: " + std::to_string(workspace.matchedCount()) + "\n" +
+                    "Not found: " + std::to_string(workspace.notFoundCount()) + "\n";
   out += "\nMatched RAW files:\n";
-  for (const FileURL& raw : result.matchedRAWs)
+  for (const FileURL& raw : workspace.matchedRAWs())
     out += raw.path() + "\n";
   out += "\nNot found:\n";
-  for (const std::string& name : result.unmatchedFiles)
+  for (const std::string& name : workspace.unmatchedFiles())
     out += name + "\n";
   return out;
 }
 
 } // namespace
 
-WalkControl walkControl(std::stop_token stop, TerminalProgress& progress) {
-  WalkControl control{.stop = std::move(stop), .onProgress = {}};
-  if (progress.isActive())
-    control.onProgress = [&progress](const WalkProgress& walked) {
-      progress.show("Looking through " + groupedDigits(walked.entries) + " files\u2026");
-    };
-  return control;
-}
-
 int runMatchCommand(std::span<const std::string_view> arguments) {
-  const auto parsed = parseArguments(arguments, kOptions);
+  const auto parsed = readArguments("match", arguments, kOptions, kUsage);
   if (!parsed)
-    return usageError("match", parsed.error());
-  if (parsed->has("--help")) {
-    writeAll(stdout, kUsage);
-    return kExitSuccess;
-  }
-  const auto folders = folderOperands(parsed->operands);
+    return parsed.error();
+  auto folders = folderOperands(parsed->operands);
   if (!folders)
     return usageError("match", folders.error());
 
-  StopSignals signals;
-  std::optional<MatchResult> result;
-  {
-    TerminalProgress progress;
-    result = matchSelects(folders->selectsFolder, folders->rawFolder,
-                          walkControl(signals.token(), progress));
-  }
-  const int stoppedBy = signals.finish();
-  if (!result) {
+  FolderCommand command(std::move(*folders));
+  const bool matched = command.match();
+  const int stoppedBy = command.finish();
+  if (!matched) {
     writeAll(stderr, "quillmere-cli match: stopped; nothing was matched.\n");
     return exitStatusForSignal(stoppedBy);
   }
-  writeAll(stdout, parsed->has("--json") ? asJson(*result) : asText(*result));
+  const Workspace& workspace = command.workspace();
+  writeAll(stdout, parsed->has("--json") ? asJson(workspace) : asText(workspace));
   if (std::fflush(stdout) != 0)
     return kExitFailure;
   return stoppedBy != 0 ? exitStatusForSignal(stoppedBy) : kExitSuccess;

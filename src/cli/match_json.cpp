@@ -19,15 +19,15 @@ std::vector<std::string_view> pathsOf(const std::vector<FileURL>& urls) {
 
 } // namespace
 
-void appendMatchMembers(std::string& out, const MatchResult& result) {
-  const std::vector<std::string_view> unmatched(result.unmatchedFiles.begin(),
-                                                result.unmatchedFiles.end());
-  out += "  \"matchedCount\": " + std::to_string(result.matchedCount) +
-         ",\n  \"notFoundCount\": " + std::to_string(result.notFoundCount) +
+void appendMatchMembers(std::string& out, const Workspace& workspace) {
+  const std::vector<std::string_view> unmatched(workspace.unmatchedFiles().begin(),
+                                                workspace.unmatchedFiles().end());
+  out += "  \"matchedCount\": " + std::to_string(workspace.matchedCount()) +
+         ",\n  \"notFoundCount\": " + std::to_string(workspace.notFoundCount()) +
          ",\n  \"unmatchedFiles\": ";
   appendJsonStringArray(out, unmatched, 2);
   out += ",\n  \"matchedRAWs\": ";
-  appendJsonStringArray(out, pathsOf(result.matchedRAWs), 2);
+  appendJsonStringArray(out, pathsOf(workspace.matchedRAWs()), 2);
 }
 
 } // namespace quillmere::cli

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/matching/match_result.h"
+#include "core/workspace/workspace.h"
 
 #include <string>
 
 namespace quillmere::cli {
 
-/// Appends the fields of \p result as members of a JSON object (no braces),
+/// Appends the match result of \p workspace as members of a JSON object (no braces),
 /// each on its own line indented by two spaces, without a trailing comma.
-void appendMatchMembers(std::string& out, const MatchResult& result);
+void appendMatchMembers(std::string& out, const Workspace& workspace);
 
 } // namespace quillmere::cli

@@ -1,12 +1,9 @@
 #include "cli/rate_command.h"
 
 #include "cli/arguments.h"
+#include "cli/folder_command.h"
 #include "cli/json_writer.h"
-#include "cli/match_command.h"
 #include "cli/match_json.h"
-#include "cli/stop_signals.h"
-#include "cli/terminal_progress.h"
-#include "core/matching/match_selects.h"
 #include "core/sidecar/rating_range.h"
 #include "core/sidecar/rating_run.h"
 
@@ -90,18 +87,9 @@ std::optional<std::int64_t> ratingFrom(std::string_view text) {
   return value;
 }
 
-RatingProgress ratingProgress(TerminalProgress& progress) {
-  if (!progress.isActive())
-    return {};
-  return [&progress](std::size_t done, std::size_t total) {
-    progress.show("Rating " + groupedDigits(done) + " of " + groupedDigits(total) + "\u2026");
-  };
-}
-
-std::string asJson(const MatchResult& match, const RatingRunResult& run,
-                   const std::string& summary) {
+std::string asJson(const Workspace& workspace, const RatingRunResult& run) {
   std::string out = "{\n";
-  appendMatchMembers(out, match);
+  appendMatchMembers(out, workspace);
   out += ",\n  \"rated\": " + std::to_string(run.rated) +
          ",\n  \"alreadyRated\": " + std::to_string(run.alreadyRated) + ",\n  \"failures\": [";
   for (std::size_t i = 0; i < run.failures.size(); ++i) {
@@ -117,7 +105,7 @@ std::string asJson(const MatchResult& match, const RatingRunResult& run,
   if (run.notRated > 0)
     out += ",\n  \"notRated\": " + std::to_string(run.notRated);
   out += ",\n  \"resultMessage\": ";
-  appendJsonString(out, summary);
+  appendJsonString(out, workspace.resultMessage());
   out += "\n}\n";
   return out;
 }
@@ -128,13 +116,9 @@ int runRateCommand(std::span<const std::string_view> arguments) {
   const auto split = takeRatingOption(arguments);
   if (!split)
     return usageError("rate", split.error());
-  const auto parsed = parseArguments(split->rest, kOptions);
+  const auto parsed = readArguments("rate", split->rest, kOptions, kUsage);
   if (!parsed)
-    return usageError("rate", parsed.error());
-  if (parsed->has("--help")) {
-    writeAll(stdout, kUsage);
-    return kExitSuccess;
-  }
+    return parsed.error();
   if (!split->rating)
     return usageError("rate", "--rating N is required");
   const auto rating = ratingFrom(*split->rating);
@@ -142,27 +126,23 @@ int runRateCommand(std::span<const std::string_view> arguments) {
     writeAll(stderr, std::string(kRatingRangeMessage) + "\n");
     return kExitUsage;
   }
-  const auto folders = folderOperands(parsed->operands);
+  auto folders = folderOperands(parsed->operands);
   if (!folders)
     return usageError("rate", folders.error());
 
-  StopSignals signals;
-  std::optional<MatchResult> match;
+  FolderCommand command(std::move(*folders));
+  const bool matched = command.match();
   RatingRunResult run;
-  {
-    TerminalProgress progress;
-    match = matchSelects(folders->selectsFolder, folders->rawFolder,
-                         walkControl(signals.token(), progress));
-    if (match)
-      run = rateFiles(*rating, match->matchedRAWs, ratingProgress(progress), signals.token());
-  }
-  const int stoppedBy = signals.finish();
-  if (!match) {
+  if (matched)
+    run = command.rate(*rating);
+  const int stoppedBy = command.finish();
+  if (!matched) {
     writeAll(stderr, "quillmere-cli rate: stopped while matching; nothing was written.\n");
     return exitStatusForSignal(stoppedBy);
   }
-  const std::string summary = ratingSummary(run);
-  writeAll(stdout, parsed->has("--json") ? asJson(*match, run, summary) : summary + "\n");
+  const Workspace& workspace = command.workspace();
+  writeAll(stdout,
+           parsed->has("--json") ? asJson(workspace, run) : workspace.resultMessage() + "\n");
   if (std::fflush(stdout) != 0)
     return kExitFailure;
   if (stoppedBy != 0)

@@ -3,10 +3,12 @@
 # shell find there: the layout, no run path into the build tree, the desktop
 # entry and the metainfo under their validators, the man pages under man's own
 # lint, and the installed quillmere on a real X server (Xvfb, xcb platform):
-# its window, its icon property and the class the desktop entry names.
-# usage: install_test.sh CMAKE BUILD_DIR APP_ID VERSION
+# its window, its icon property and the class the desktop entry names. The
+# probe plugin (tests/gui/window/launch_probe.cpp), loaded from PROBE_PLUGINS,
+# has the installed program report its drop areas and quit.
+# usage: install_test.sh CMAKE BUILD_DIR APP_ID VERSION PROBE_PLUGINS
 set -euo pipefail
-cmake=$1 build=$2 id=$3 version=$4
+cmake=$1 build=$2 id=$3 version=$4 probe=$5
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -77,10 +79,11 @@ mkdir -p "$work/shoot/Selects" "$work/shoot/RAW"
 cat >"$work/inspect.sh" <<'INSPECT'
 #!/bin/bash
 # Runs inside xvfb-run: starts the program, finds its mapped window, records
-# the window's class and icon, and lets the program quit by itself.
+# the window's class and icon, and lets the probe plugin make it quit.
 set -u
-app=$1 id=$2 work=$3
-QT_QPA_PLATFORM=xcb QUILLMERE_SMOKE_QUIT_MS=4000 "$app" "$work/shoot/Selects" "$work/shoot/RAW" \
+app=$1 id=$2 work=$3 probe=$4
+QT_QPA_PLATFORM=xcb QT_PLUGIN_PATH=$probe QT_QPA_GENERIC_PLUGINS=quillmere_probe \
+  QUILLMERE_SMOKE_QUIT_MS=4000 "$app" "$work/shoot/Selects" "$work/shoot/RAW" \
   >"$work/report.txt" 2>"$work/stderr.txt" &
 pid=$!
 window=
@@ -98,7 +101,8 @@ done
 wait "$pid"
 echo "exit $?" >>"$work/report.txt"
 INSPECT
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/inspect.sh" "$prefix/bin/quillmere" "$id" "$work"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash "$work/inspect.sh" "$prefix/bin/quillmere" "$id" "$work" "$probe"
 cat "$work/report.txt"
 grep -qx 'exit 0' "$work/report.txt" || fail "quillmere did not exit cleanly: $(cat "$work/stderr.txt")"
 [ -s "$work/properties.txt" ] || fail "no mapped window with class $id appeared"

@@ -1,48 +1,65 @@
 #include "core/workspace/workspace.h"
 
-#include "core/matching/match_selects.h"
 #include "core/sidecar/rating_range.h"
 
 namespace quillmere {
 
 void Workspace::clearMatchResult() {
-  matchedCount = 0;
-  notFoundCount = 0;
-  hasMatched = false;
-  unmatchedFiles.clear();
-  matchedRAWs.clear();
+  m_matchedCount = 0;
+  m_notFoundCount = 0;
+  m_hasMatched = false;
+  m_unmatchedFiles.clear();
+  m_matchedRAWs.clear();
 }
 
 void Workspace::chooseSelectsFolder(FileURL folder) {
-  selectsFolder = std::move(folder);
+  m_selectsFolder = std::move(folder);
   clearMatchResult();
 }
 
 void Workspace::chooseRawFolder(FileURL folder) {
-  rawFolder = std::move(folder);
+  m_rawFolder = std::move(folder);
   clearMatchResult();
 }
 
-void Workspace::runMatch() {
-  if (!selectsFolder || !rawFolder)
-    return;
-  storeMatchResult(matchSelects(*selectsFolder, *rawFolder));
+std::optional<MatchRun> Workspace::beginMatch() const {
+  if (!canMatch())
+    return std::nullopt;
+  return MatchRun{.selectsFolder = *m_selectsFolder, .rawFolder = *m_rawFolder};
 }
 
 void Workspace::storeMatchResult(MatchResult result) {
-  matchedCount = result.matchedCount;
-  notFoundCount = result.notFoundCount;
-  unmatchedFiles = std::move(result.unmatchedFiles);
-  matchedRAWs = std::move(result.matchedRAWs);
-  hasMatched = true;
+  m_matchedCount = result.matchedCount;
+  m_notFoundCount = result.notFoundCount;
+  m_unmatchedFiles = std::move(result.unmatchedFiles);
+  m_matchedRAWs = std::move(result.matchedRAWs);
+  m_hasMatched = true;
 }
 
 void Workspace::chooseRating(std::int64_t stars) {
   if (!isValidRating(stars))
     return;
-  selectedRating = stars;
+  m_selectedRating = stars;
 }
 
-void Workspace::requestApply() { showApplyConfirmation = true; }
+void Workspace::requestApply() { m_showApplyConfirmation = true; }
+
+void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
+
+RatingRun Workspace::beginRating() const {
+  return RatingRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
+}
+
+void Workspace::reportRatingRun(const RatingRunResult& result) {
+  m_resultMessage = ratingSummary(result);
+  m_showResultAlert = true;
+}
+
+void Workspace::closeResultAlert() { m_showResultAlert = false; }
+
+std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount) {
+  return "Apply " + std::to_string(rating) + " star rating to " + std::to_string(fileCount) +
+         " matched RAW files? Higher sidecar ratings will be kept.";
+}
 
 } // namespace quillmere

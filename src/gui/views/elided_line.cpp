@@ -51,7 +51,7 @@ QSize ElidedLine::minimumSizeHint() const {
 void ElidedLine::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setPen(m_tone == Tone::Secondary ? secondaryColor(palette()) : primaryColor(palette()));
+  painter.setPen(textColor(palette(), m_tone == Tone::Secondary));
   const QFontMetricsF metrics(m_font);
   const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
   const QString shown = displayedText();

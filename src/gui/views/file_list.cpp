@@ -112,7 +112,7 @@ void FileList::changeEvent(QEvent* event) {
 
 // The rows' colour is worked out once per palette and tone, not per row drawn.
 void FileList::applyTone() {
-  m_delegate->setColor(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
+  m_delegate->setColor(textColor(palette(), m_muted));
   m_view->viewport()->update();
 }
 

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
+#include <functional>
 
 namespace quillmere {
 namespace {
@@ -26,10 +28,35 @@ bool movesOrHides(QEvent::Type type) {
   }
 }
 
+// Hands on the reason each control inside \p root gets the focus for.
+class FocusReasonFilter final : public QObject {
+public:
+  FocusReasonFilter(QWidget* root, std::function<void(Qt::FocusReason)> note, QObject* parent)
+      : QObject(parent), m_root(root), m_note(std::move(note)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn)
+      return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget != nullptr && m_root->isAncestorOf(widget))
+      m_note(static_cast<const QFocusEvent*>(event)->reason());
+    return false;
+  }
+
+private:
+  QWidget* m_root;
+  std::function<void(Qt::FocusReason)> m_note;
+};
+
 } // namespace
 
 FocusRing::FocusRing(QWidget* root) : QFocusFrame(root), m_root(root) {
   setAcceptDrops(false);
+  // The reason a control got the focus travels only in its focus-in event,
+  // which arrives just before focusChanged.
+  qApp->installEventFilter(new FocusReasonFilter(
+      root, [this](Qt::FocusReason reason) { noteFocusReason(reason); }, this));
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { follow(now); });
   follow(QApplication::focusWidget());
@@ -72,8 +99,27 @@ void FocusRing::unwatch() {
   m_watched.clear();
 }
 
+// The keyboard shows the ring and the mouse hides it. The focus the program
+// moves itself (to Stop and back around a run, to the star the arrows chose)
+// and the focus a window gets back when it is activated again keep the ring
+// as it was, so that it follows the person's last way of moving it.
+void FocusRing::noteFocusReason(Qt::FocusReason reason) {
+  switch (reason) {
+  case Qt::TabFocusReason:
+  case Qt::BacktabFocusReason:
+  case Qt::ShortcutFocusReason:
+    m_fromKeyboard = true;
+    return;
+  case Qt::MouseFocusReason:
+    m_fromKeyboard = false;
+    return;
+  default:
+    return;
+  }
+}
+
 void FocusRing::place() {
-  if (!m_target || !m_target->isVisibleTo(m_root)) {
+  if (!m_target || !m_fromKeyboard || !m_target->isVisibleTo(m_root)) {
     hide();
     return;
   }

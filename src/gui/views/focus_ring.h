@@ -23,7 +23,9 @@ constexpr qreal kFocusRingWidth = 2;
 /// The keyboard focus ring of one window: 2 pixels in the primary colour, one
 /// pixel outside the focused control, drawn over the window so that no
 /// control's own rectangle clips it. Shown while a control inside \p root has
-/// the focus. A QFocusFrame, which assistive technology does not list.
+/// the focus and the focus last came there from the keyboard (Tab, Backtab, a
+/// shortcut): a click, or the window manager activating the window, moves the
+/// focus without a ring. A QFocusFrame, which assistive technology does not list.
 class FocusRing : public QFocusFrame {
   Q_OBJECT
 
@@ -43,8 +45,10 @@ private:
   void follow(QWidget* focused);
   void place();
   void unwatch();
+  void noteFocusReason(Qt::FocusReason reason);
 
   QWidget* m_root;
+  bool m_fromKeyboard = false;
   QPointer<QWidget> m_target;
   std::vector<QPointer<QWidget>> m_watched;
 };

@@ -8,18 +8,10 @@
 #include <cmath>
 
 namespace quillmere {
-namespace {
-
-QFont trackedHeadingFont() {
-  QFont font = headingFont();
-  font.setLetterSpacing(QFont::AbsoluteSpacing, kHeadingTracking);
-  return font;
-}
-
-} // namespace
 
 HeadingLabel::HeadingLabel(QString text, bool muted, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_muted(muted), m_font(trackedHeadingFont()) {
+    : QWidget(parent), m_text(std::move(text)), m_muted(muted),
+      m_font(trackedFont(headingFont(), kHeadingTracking)) {
   installViewAccessibility();
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -54,7 +46,7 @@ void HeadingLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setFont(m_font);
-  painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
+  painter.setPen(textColor(palette(), m_muted));
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
 }
 

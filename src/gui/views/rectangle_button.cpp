@@ -59,7 +59,7 @@ void RectangleButton::setProminent(bool prominent) {
 
 void RectangleButton::setLetterSpacing(qreal letterSpacing) {
   m_letterSpacing = letterSpacing;
-  m_font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  m_font = trackedFont(m_font, letterSpacing);
   updateGeometry();
   update();
 }

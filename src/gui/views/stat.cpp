@@ -16,16 +16,11 @@ namespace {
 constexpr qreal kValueTracking = -0.5;
 constexpr int kSpacing = 2;
 
-QFont trackedStatValueFont() {
-  QFont font = statValueFont();
-  font.setLetterSpacing(QFont::AbsoluteSpacing, kValueTracking);
-  return font;
-}
-
 } // namespace
 
 StatValue::StatValue(qint64 value, bool muted, QWidget* parent)
-    : QWidget(parent), m_value(value), m_muted(muted), m_font(trackedStatValueFont()) {
+    : QWidget(parent), m_value(value), m_muted(muted),
+      m_font(trackedFont(statValueFont(), kValueTracking)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -54,7 +49,7 @@ QSize StatValue::minimumSizeHint() const {
 void StatValue::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setPen(m_muted ? secondaryColor(palette()) : primaryColor(palette()));
+  painter.setPen(textColor(palette(), m_muted));
   const QFont& valueFont = m_font;
   drawTabularText(painter, QPointF(0, QFontMetricsF(valueFont).ascent()), valueFont, text());
 }

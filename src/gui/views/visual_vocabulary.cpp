@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRawFont>
+#include <QWidget>
 #include <optional>
 
 namespace quillmere {
@@ -119,6 +120,11 @@ QFont statValueFont() {
   return resolveFont(QStringLiteral("Inter-Thin"), 40, QFont::Thin);
 }
 
+QFont trackedFont(QFont font, qreal tracking) {
+  font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+  return font;
+}
+
 // Colours come from the active group: a disabled control is dimmed by its
 // opacity alone, and the disabled group's greys would dim it twice.
 QColor windowBackground(const QPalette& palette) {
@@ -142,8 +148,21 @@ QColor secondaryColor(const QPalette& palette) {
   return withOpacity(primaryColor(palette), 0.5);
 }
 
+QColor textColor(const QPalette& palette, bool muted) {
+  return muted ? secondaryColor(palette) : primaryColor(palette);
+}
+
 QColor redColor() {
   return QColor(255, 59, 48);
+}
+
+void useWindowBackground(QWidget& widget) {
+  const QColor background = windowBackground(widget.palette());
+  if (widget.palette().color(QPalette::Window) == background)
+    return;
+  QPalette withBackground = widget.palette();
+  withBackground.setColor(QPalette::Window, background);
+  widget.setPalette(withBackground);
 }
 
 } // namespace quillmere

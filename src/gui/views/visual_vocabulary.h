@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 namespace quillmere {
 
 /// The face with exactly this PostScript name at \p pixelSize pixels, fixed in
@@ -25,6 +27,9 @@ namespace quillmere {
 [[nodiscard]] QFont folderNameFont();
 [[nodiscard]] QFont statValueFont();
 
+/// \p font with \p tracking points of space after every letter.
+[[nodiscard]] QFont trackedFont(QFont font, qreal tracking);
+
 // Colour roles are derived from the palette each time they are asked for, so
 // that a palette change (light to dark) recolours everything at the next paint.
 
@@ -38,8 +43,15 @@ namespace quillmere {
 [[nodiscard]] QColor primaryColor(const QPalette& palette);
 /// A dimmer shade of the primary content colour, for muted text.
 [[nodiscard]] QColor secondaryColor(const QPalette& palette);
+/// The colour of a text: the secondary colour when \p muted, else the primary one.
+[[nodiscard]] QColor textColor(const QPalette& palette, bool muted);
 /// The platform's standard red, for refusal texts.
 [[nodiscard]] QColor redColor();
+
+/// Makes \p widget's Window colour the window background, so that it and the
+/// containers in it that fill their background (a menu bar, a scroll region)
+/// read as one surface with the content, in light and dark alike.
+void useWindowBackground(QWidget& widget);
 
 /// Corner radius shared by every rounded rectangle of the window.
 constexpr qreal kCornerRadius = 2;

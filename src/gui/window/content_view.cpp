@@ -1,7 +1,5 @@
 #include "gui/window/content_view.h"
 
-#include "core/matching/match_selects.h"
-#include "core/workspace/apply_rating.h"
 #include "gui/intake/drop_area_accessibility.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/display_text.h"
@@ -13,10 +11,10 @@
 #include "gui/views/stat.h"
 #include "gui/views/view_accessibility.h"
 #include "gui/views/visual_vocabulary.h"
-#include "gui/window/background_run.h"
 #include "gui/window/message_box_presenter.h"
 #include "gui/window/rating_accessibility.h"
 #include "gui/window/rating_picker.h"
+#include "gui/window/run_controller.h"
 #include "gui/window/run_progress_view.h"
 
 #include <QApplication>
@@ -28,29 +26,11 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
-#include <optional>
 #include <span>
 
 namespace quillmere {
 
-// What a run's thread tells the window, read by the window's progress timer.
-struct LiveProgress {
-  std::atomic<std::uint64_t> entries{0};
-  std::atomic<std::size_t> done{0};
-  std::size_t total = 0;
-  bool rating = false;
-};
-
 namespace {
-
-// How often a progress display shows the run's latest figures.
-constexpr int kProgressRefreshMs = 100;
-
-QFont trackedFont(QFont font, qreal tracking) {
-  font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
-  return font;
-}
 
 void setTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -114,16 +94,6 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   installDropAreaAccessibility();
   installRatingAccessibility();
   setFixedWidth(kWidth);
-  m_run = new BackgroundRun(this);
-  m_revealTimer.setSingleShot(true);
-  m_revealTimer.setInterval(kProgressDelayMs);
-  connect(&m_revealTimer, &QTimer::timeout, this, &ContentView::revealProgress);
-  m_progressTimer.setInterval(kProgressRefreshMs);
-  connect(&m_progressTimer, &QTimer::timeout, this, &ContentView::showProgress);
-  m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  m_stopShortcut->setContext(Qt::WindowShortcut);
-  m_stopShortcut->setEnabled(false);
-  connect(m_stopShortcut, &QShortcut::activated, this, &ContentView::stopRun);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(40, 40, 40, 32);
@@ -151,12 +121,11 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
   m_matchButton = new RectangleButton(this);
   m_matchButton->setText(tr("Match selects"));
   m_matchButton->setLetterSpacing(kButtonTracking);
-  connect(m_matchButton, &QAbstractButton::clicked, this, &ContentView::startMatch);
+  connect(m_matchButton, &QAbstractButton::clicked, this, [this] { m_runs->startMatch(); });
   column->addWidget(m_matchButton);
   column->addSpacing(28);
 
   m_matchProgress = new RunProgressView(this);
-  connect(m_matchProgress, &RunProgressView::stopClicked, this, &ContentView::stopRun);
   m_matchProgressRow = padded(m_matchProgress, 0, 28, this);
   m_matchProgressRow->hide();
   column->addWidget(m_matchProgressRow);
@@ -167,6 +136,17 @@ ContentView::ContentView(std::unique_ptr<DialogPresenter> presenter, QWidget* pa
 
   m_focusRing = new FocusRing(this);
   addApplyShortcut();
+
+  m_runs = std::make_unique<RunController>(m_workspace, *this, *m_matchProgress, *m_ratingProgress);
+  connect(m_runs.get(), &RunController::phaseChanged, this, [this] {
+    showRunState();
+    growWindowToFit();
+  });
+  connect(m_runs.get(), &RunController::matchStored, this, &ContentView::showWorkspace);
+  connect(m_runs.get(), &RunController::ratingReported, this, [this] {
+    showWorkspace();
+    presentPendingDialogs();
+  });
 
   setAutoFillBackground(false);
   applyColours();
@@ -181,18 +161,13 @@ void ContentView::addApplyShortcut() {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
-      if (m_applyButton->isVisibleTo(this) && m_applyButton->isEnabled())
+      if (!m_runs->isRunning() && m_applyButton->isVisibleTo(this) && m_applyButton->isEnabled())
         m_applyButton->click();
     });
   }
 }
 
-// The run reads the workspace in place: it is stopped and waited for before
-// the workspace goes.
-ContentView::~ContentView() {
-  delete m_run;
-  m_run = nullptr;
-}
+ContentView::~ContentView() = default;
 
 void ContentView::receiveFolders(std::span<const DroppedURL> folders) {
   // A file manager hands over its selection in an order that says nothing
@@ -275,7 +250,6 @@ QWidget* ContentView::makeResults() {
           [this] { perform([](Workspace& workspace) { workspace.requestApply(); }); });
   ratingColumn->addWidget(m_applyButton);
   m_ratingProgress = new RunProgressView(rating);
-  connect(m_ratingProgress, &RunProgressView::stopClicked, this, &ContentView::stopRun);
   m_ratingProgress->hide();
   ratingColumn->addWidget(m_ratingProgress);
   m_ratingSection = rating;
@@ -295,207 +269,63 @@ QWidget* ContentView::makeResults() {
   return results;
 }
 
+// While a run reads the workspace nothing changes it: the run holds back
+// input, and what reaches the view all the same (a screen reader's action) is
+// turned away here, each part showing the workspace as it still is.
 void ContentView::perform(const std::function<void(Workspace&)>& operation) {
+  if (m_runs->isRunning()) {
+    showWorkspace();
+    return;
+  }
   operation(m_workspace);
   showWorkspace();
   presentPendingDialogs();
 }
 
-bool ContentView::isRunning() const { return m_run != nullptr && m_run->isRunning(); }
-
-void ContentView::startMatch() {
-  if (isRunning() || !m_workspace.canMatch())
-    return;
-  auto live = std::make_shared<LiveProgress>();
-  auto result = std::make_shared<std::optional<MatchResult>>();
-  m_live = live;
-  m_run->start(
-      [selects = *m_workspace.selectsFolder, raws = *m_workspace.rawFolder, live,
-       result](std::stop_token stop) {
-        const WalkControl control{std::move(stop), [live](const WalkProgress& walked) {
-                                    live->entries.store(walked.entries, std::memory_order_relaxed);
-                                  }};
-        *result = matchSelects(selects, raws, control);
-      },
-      [this, result] {
-        // A match stopped late may have come to its end; it is dropped all the
-        // same, so that Stop always leaves the window as it was.
-        const bool stopped = m_run->isStopRequested();
-        endRun();
-        if (*result && !stopped)
-          perform([&result](Workspace& workspace) {
-            workspace.storeMatchResult(std::move(**result));
-          });
-        else
-          showRunState();
-        finishRun();
-      });
-  beginRun();
-}
-
-void ContentView::startRating() {
-  auto live = std::make_shared<LiveProgress>();
-  live->total = m_workspace.matchedRAWs.size();
-  live->rating = true;
-  auto result = std::make_shared<RatingRunResult>();
-  m_live = live;
-  // The list is read in place: every control that could change it is
-  // inactive during the run, and the view waits for the run before it goes.
-  const std::span<const FileURL> raws(m_workspace.matchedRAWs);
-  m_run->start(
-      [rating = m_workspace.selectedRating, raws, live, result](std::stop_token stop) {
-        *result = rateFiles(
-            rating, raws,
-            [live](std::size_t done, std::size_t) {
-              live->done.store(done, std::memory_order_relaxed);
-            },
-            std::move(stop));
-      },
-      [this, result] {
-        endRun();
-        if (m_closeWhenDone)
-          showRunState();
-        else
-          perform([&result](Workspace& workspace) { reportRatingRun(workspace, *result); });
-        finishRun();
-      });
-  beginRun();
-}
-
-void ContentView::beginRun() {
-  window()->setCursor(Qt::BusyCursor);
-  // The focused control turns inactive below; left to Qt, the focus would
-  // wander down the column or vanish. The view holds it (no ring, no key
-  // taken) until the Stop button shows.
-  QWidget* focused = QApplication::focusWidget();
-  m_focusBeforeRun = focused != nullptr && isAncestorOf(focused) ? focused : nullptr;
-  if (m_focusBeforeRun)
-    setFocus(Qt::OtherFocusReason);
-  m_stopShortcut->setEnabled(true);
-  m_matchProgress->setStopping(false);
-  m_ratingProgress->setStopping(false);
-  m_revealTimer.start();
-  showRunState();
-}
-
-void ContentView::endRun() {
-  // Focus still on the view or on a Stop button means the person left it there.
-  QWidget* focused = QApplication::focusWidget();
-  if (focused != this && focused != m_matchProgress->stopButton() &&
-      focused != m_ratingProgress->stopButton())
-    m_focusBeforeRun = nullptr;
-  if (m_focusBeforeRun)
-    setFocus(Qt::OtherFocusReason);
-  m_revealTimer.stop();
-  m_progressTimer.stop();
-  m_stopShortcut->setEnabled(false);
-  m_matchProgressRow->hide();
-  m_ratingProgress->hide();
-  m_applyButton->show();
-  window()->unsetCursor();
-  m_live.reset();
-}
-
-void ContentView::finishRun() {
-  if (m_focusBeforeRun && m_focusBeforeRun->isEnabled() && m_focusBeforeRun->isVisibleTo(this) &&
-      QApplication::focusWidget() == this)
-    m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
-  m_focusBeforeRun = nullptr;
-  emit runFinished();
-  if (!m_closeWhenDone)
-    return;
-  m_closeWhenDone = false;
-  window()->close();
-}
-
-// Runs that end within the delay never show a progress display.
-void ContentView::revealProgress() {
-  if (!isRunning() || !m_live)
-    return;
-  showProgress();
-  RunProgressView* shown = m_live->rating ? m_ratingProgress : m_matchProgress;
-  if (m_live->rating) {
-    m_applyButton->hide();
-    m_ratingProgress->show();
-  } else {
-    m_matchProgressRow->show();
-  }
-  // A run begun from the keyboard hands the focus to what can be done now.
-  if (QApplication::focusWidget() == this)
-    shown->stopButton()->setFocus(Qt::OtherFocusReason);
-  growWindowToFit();
-  m_progressTimer.start();
-}
-
-void ContentView::showProgress() {
-  if (!m_live)
-    return;
-  if (m_live->rating)
-    m_ratingProgress->showRating(m_live->done.load(std::memory_order_relaxed), m_live->total);
-  else
-    m_matchProgress->showLooking(m_live->entries.load(std::memory_order_relaxed));
-}
-
-void ContentView::stopRun() {
-  if (!isRunning())
-    return;
-  m_run->requestStop();
-  // A Stop button pressed from the keyboard turns inactive; the view keeps the
-  // focus so that it can go back where the run began.
-  QWidget* focused = QApplication::focusWidget();
-  if (focused != nullptr &&
-      (focused == m_matchProgress->stopButton() || focused == m_ratingProgress->stopButton()))
-    setFocus(Qt::OtherFocusReason);
-  m_matchProgress->setStopping(true);
-  m_ratingProgress->setStopping(true);
-}
-
-bool ContentView::closeWhenIdle() {
-  if (!isRunning())
-    return true;
-  m_closeWhenDone = true;
-  stopRun();
-  return false;
-}
-
-// While a run goes, nothing that could change the workspace takes input.
+// Once a run's progress shows, nothing that could change the workspace takes
+// input, and the progress display takes the place the run began from.
 void ContentView::showRunState() {
-  const bool idle = !isRunning();
-  m_selectsArea->setEnabled(idle);
-  m_rawArea->setEnabled(idle);
-  m_matchButton->setEnabled(m_workspace.canMatch() && idle);
-  m_ratingPicker->setEnabled(idle);
-  m_applyButton->setEnabled(idle);
+  const RunController& runs = *m_runs;
+  const bool shown = runs.phase() == RunController::Phase::shown;
+  const bool rating = runs.kind() == RunController::Kind::rating;
+  m_selectsArea->setEnabled(!shown);
+  m_rawArea->setEnabled(!shown);
+  m_matchButton->setEnabled(m_workspace.canMatch() && !shown);
+  m_ratingPicker->setEnabled(!shown);
+  m_applyButton->setEnabled(!shown);
+  m_matchProgressRow->setVisible(shown && !rating);
+  m_ratingProgress->setVisible(shown && rating);
+  m_applyButton->setVisible(!(shown && rating));
 }
 
 void ContentView::showWorkspace() {
   const Workspace& workspace = m_workspace;
-  m_selectsArea->setFolder(workspace.selectsFolder);
-  m_rawArea->setFolder(workspace.rawFolder);
+  m_selectsArea->setFolder(workspace.selectsFolder());
+  m_rawArea->setFolder(workspace.rawFolder());
 
-  m_matchButton->setProminent(!workspace.hasMatched);
+  m_matchButton->setProminent(!workspace.hasMatched());
   showRunState();
 
-  const bool hasRaws = !workspace.matchedRAWs.empty();
-  const bool hasUnmatched = !workspace.unmatchedFiles.empty();
-  const auto rawCount = static_cast<qint64>(workspace.matchedRAWs.size());
+  const bool hasRaws = !workspace.matchedRAWs().empty();
+  const bool hasUnmatched = !workspace.unmatchedFiles().empty();
+  const auto rawCount = static_cast<qint64>(workspace.matchedRAWs().size());
 
-  m_matchedStat->setValue(workspace.matchedCount);
-  m_notFoundStat->setValue(workspace.notFoundCount);
-  m_ratingPicker->setRating(workspace.selectedRating);
-  m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating),
+  m_matchedStat->setValue(workspace.matchedCount());
+  m_notFoundStat->setValue(workspace.notFoundCount());
+  m_ratingPicker->setRating(workspace.selectedRating());
+  m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating()),
                                        tr("to %1 RAWs").arg(rawCount));
-  m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating, rawCount));
-  showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs,
+  m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating(), rawCount));
+  showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs(),
             [](const FileURL& raw) { return raw.lastPathComponent(); });
-  showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles,
+  showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles(),
             [](const std::string& file) { return std::string_view(file); });
 
   m_ratingSection->setVisible(hasRaws);
   m_matchedList->setVisible(hasRaws);
   m_notFoundList->setVisible(hasUnmatched);
   m_lists->setVisible(hasRaws || hasUnmatched);
-  m_results->setVisible(workspace.hasMatched);
+  m_results->setVisible(workspace.hasMatched());
   growWindowToFit();
 }
 
@@ -522,22 +352,22 @@ void ContentView::growWindowToFit() {
 }
 
 void ContentView::presentPendingDialogs() {
-  if (m_workspace.showApplyConfirmation) {
+  if (m_workspace.showApplyConfirmation()) {
     const std::string message = applyConfirmationMessage(
-        m_workspace.selectedRating, static_cast<std::int64_t>(m_workspace.matchedRAWs.size()));
+        m_workspace.selectedRating(), static_cast<std::int64_t>(m_workspace.matchedRAWs().size()));
     const bool apply =
         m_presenter->confirmApply(this, tr("Apply Rating?"), QString::fromStdString(message));
-    m_workspace.showApplyConfirmation = false;
+    m_workspace.closeApplyConfirmation();
     if (apply) {
-      startRating();
+      m_runs->startRating();
       return;
     }
     showWorkspace();
   }
-  if (m_workspace.showResultAlert) {
+  if (m_workspace.showResultAlert()) {
     m_presenter->showResult(this, tr("Quillmere"),
-                            QString::fromStdString(m_workspace.resultMessage));
-    m_workspace.showResultAlert = false;
+                            QString::fromStdString(m_workspace.resultMessage()));
+    m_workspace.closeResultAlert();
     showWorkspace();
   }
 }
@@ -564,12 +394,7 @@ void ContentView::changeEvent(QEvent* event) {
 void ContentView::applyColours() {
   // Containers that fill their background (the lists' scroll regions) take
   // the window background, so the column reads as one surface.
-  const QColor background = windowBackground(palette());
-  if (palette().color(QPalette::Window) != background) {
-    QPalette withBackground = palette();
-    withBackground.setColor(QPalette::Window, background);
-    setPalette(withBackground);
-  }
+  useWindowBackground(*this);
   const QPalette& current = palette();
   setTextColour(m_title, primaryColor(current));
   setTextColour(m_version, secondaryColor(current));

@@ -4,8 +4,6 @@
 #include "core/intake/dropped_url.h"
 #include "core/workspace/workspace.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,25 +12,24 @@
 #include <vector>
 
 class QLabel;
-class QShortcut;
 
 namespace quillmere {
 
-class BackgroundRun;
 class DropAreaView;
 class FileList;
 class FocusRing;
 class RatingPicker;
 class RectangleButton;
+class RunController;
 class RunProgressView;
 class Stat;
-struct LiveProgress;
 
 /// The root view of a window: owns its workspace and shows it. Every control
 /// changes the workspace through one of its operations; afterwards every widget
 /// is brought in line with the workspace again, so nothing shown outlives it.
-/// The match and the rating run work on a thread of their own: meanwhile the
-/// controls are inactive, and after a moment a progress display with Stop shows.
+/// The match and the rating run belong to its RunController; the view shows
+/// what the controller's phase says (controls inactive, a progress display
+/// with Stop) and the results the controller stores.
 class ContentView : public QWidget {
   Q_OBJECT
 
@@ -45,9 +42,6 @@ public:
                        QWidget* parent = nullptr);
   ~ContentView() override;
 
-  /// How long a run goes before its progress display shows.
-  static constexpr int kProgressDelayMs = 400;
-
   [[nodiscard]] const Workspace& workspace() const { return m_workspace; }
 
   /// Drops the first location on the "Selects" area and the second, if any, on
@@ -55,14 +49,8 @@ public:
   /// With more than two it takes none, and the "Selects" area says why.
   void receiveFolders(std::span<const DroppedURL> folders);
 
-  /// A match or a rating run is going.
-  [[nodiscard]] bool isRunning() const;
-  /// Asks the run to stop, as the Stop button does: a match leaves the
-  /// workspace as it was, a rating run finishes the batch in flight.
-  void stopRun();
-  /// True when no run is going. Otherwise stops it and closes the window once
-  /// the batch in flight is done, without a result alert, and answers false.
-  [[nodiscard]] bool closeWhenIdle();
+  /// Where the window's match and rating runs start, stop and end.
+  [[nodiscard]] RunController& runs() const { return *m_runs; }
 
   /// The progress displays of a match and of a rating run.
   [[nodiscard]] RunProgressView* matchProgress() const { return m_matchProgress; }
@@ -70,10 +58,6 @@ public:
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
-
-signals:
-  /// A match or rating run has ended and the window shows its outcome.
-  void runFinished();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -83,13 +67,6 @@ private:
   QWidget* makeHeader();
   QWidget* makeResults();
   void perform(const std::function<void(Workspace&)>& operation);
-  void startMatch();
-  void startRating();
-  void beginRun();
-  void endRun();
-  void finishRun();
-  void revealProgress();
-  void showProgress();
   void showWorkspace();
   void showRunState();
   void presentPendingDialogs();
@@ -99,15 +76,6 @@ private:
 
   Workspace m_workspace;
   std::unique_ptr<DialogPresenter> m_presenter;
-  BackgroundRun* m_run = nullptr;
-  std::shared_ptr<LiveProgress> m_live;
-  QTimer m_revealTimer;
-  QTimer m_progressTimer;
-  QShortcut* m_stopShortcut = nullptr;
-  bool m_closeWhenDone = false;
-  // The control that had the keyboard focus when a run began, given it back
-  // when the run ends unless the person has moved the focus meanwhile.
-  QPointer<QWidget> m_focusBeforeRun;
 
   QLabel* m_title = nullptr;
   QLabel* m_version = nullptr;
@@ -131,6 +99,9 @@ private:
   // The bytes of the names the two lists were last given.
   std::vector<std::string> m_shownMatchedNames;
   std::vector<std::string> m_shownNotFoundNames;
+  // Declared last, so that it goes first: the run it may be waiting for reads
+  // the workspace, and it reaches into the progress displays.
+  std::unique_ptr<RunController> m_runs;
 };
 
 } // namespace quillmere

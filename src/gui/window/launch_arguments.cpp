@@ -1,18 +1,11 @@
 #include "gui/window/launch_arguments.h"
 
 #include "core/platform/absolute_path.h"
+#include "core/platform/command_line.h"
 
 #include <algorithm>
 
 namespace quillmere {
-
-namespace {
-
-bool isOption(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
-
-} // namespace
 
 std::expected<LaunchRequest, std::string>
 parseLaunchArguments(std::span<const std::string_view> arguments) {

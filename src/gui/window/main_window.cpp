@@ -3,6 +3,7 @@
 #include "gui/window/content_view.h"
 #include "gui/window/dialog_presenter.h"
 #include "gui/window/quillmere_app.h"
+#include "gui/window/run_controller.h"
 #include "gui/views/visual_vocabulary.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ MainWindow::MainWindow(std::unique_ptr<DialogPresenter> presenter) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!m_contentView->closeWhenIdle()) {
+  if (!m_contentView->runs().closeWhenIdle()) {
     event->ignore();
     return;
   }
@@ -48,12 +49,7 @@ void MainWindow::changeEvent(QEvent* event) {
 // The menu bar draws with the window colour; giving it the content's
 // background keeps one surface from the top edge down, in light and dark.
 void MainWindow::paintMenuBarWithContentBackground() {
-  const QColor background = windowBackground(palette());
-  if (palette().color(QPalette::Window) == background)
-    return;
-  QPalette withBackground = palette();
-  withBackground.setColor(QPalette::Window, background);
-  setPalette(withBackground);
+  useWindowBackground(*this);
 }
 
 void MainWindow::addWindowCommands() {

@@ -1,13 +1,11 @@
 #include "gui/window/quillmere_app.h"
 
-#include "gui/intake/drop_area_view.h"
 #include "gui/window/application_identity.h"
 #include "gui/window/content_view.h"
 #include "gui/window/launch_arguments.h"
 #include "gui/window/main_window.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -38,33 +36,6 @@ void write(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// For the smoke tests: after the given delay, report the windowing platform,
-// each open window's geometry and what its drop areas hold on stdout, and quit as if the user
-// had closed every window.
-void scheduleSmokeQuit() {
-  bool valid = false;
-  const int delay = qEnvironmentVariableIntValue("QUILLMERE_SMOKE_QUIT_MS", &valid);
-  if (!valid)
-    return;
-  QTimer::singleShot(delay, qApp, [] {
-    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (qobject_cast<MainWindow*>(widget) == nullptr || !widget->isVisible())
-        continue;
-      const QRect frame = widget->geometry();
-      std::printf("window %dx%d\n", frame.width(), frame.height());
-      for (const DropAreaView* area : widget->findChildren<DropAreaView*>()) {
-        const DropArea& state = area->state();
-        std::printf("area %s\t%s\t%s\n", state.title.c_str(),
-                    state.folder ? state.folder->path().c_str() : "-",
-                    state.dropError ? state.dropError->c_str() : "-");
-      }
-    }
-    std::fflush(stdout);
-    QApplication::closeAllWindows();
-  });
-}
-
 } // namespace
 
 int QuillmereApp::run(int& argc, char** argv) {
@@ -90,8 +61,8 @@ int QuillmereApp::run(int& argc, char** argv) {
   QApplication application(argc, argv);
   const auto request = parseLaunchArguments(argumentsAfterProgramName(argc, argv));
   if (!request) {
-    write(stderr, "quillmere: " + request.error() + "\n" + launchUsage() +
-                      "Try 'quillmere --help'.\n");
+    write(stderr,
+          "quillmere: " + request.error() + "\n" + launchUsage() + "Try 'quillmere --help'.\n");
     return kExitUsage;
   }
   applyApplicationIdentity();
@@ -100,7 +71,6 @@ int QuillmereApp::run(int& argc, char** argv) {
   for (const std::string& folder : request->folders)
     folders.push_back(launchFolder(folder));
   openWindow(folders);
-  scheduleSmokeQuit();
   return QApplication::exec();
 }
 

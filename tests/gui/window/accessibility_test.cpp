@@ -262,7 +262,7 @@ void AccessibilityTest::starsAreOneCheckedRadioButtonInARatingGroup() {
   // Pressing a star through the interface chooses it.
   const int other = rating == 5 ? 2 : 5;
   group->child(other - 1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  QCOMPARE(m_view->workspace().selectedRating, other);
+  QCOMPARE(m_view->workspace().selectedRating(), other);
   QVERIFY(group->child(other - 1)->state().checked);
   QVERIFY(!group->child(rating - 1)->state().checked);
 }
@@ -306,7 +306,7 @@ void AccessibilityTest::dropAreaPressOpensTheFolderPanel() {
   QVERIFY(area->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   area->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   QTRY_COMPARE(asked, 1);
-  QVERIFY(m_view->workspace().selectsFolder.has_value());
+  QVERIFY(m_view->workspace().selectsFolder().has_value());
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -101,7 +101,7 @@ void ContentViewTest::dropBothAndMatch() {
   QVERIFY(matchButton(m_view.get())->isEnabled());
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
   QVERIFY(waitForRun(m_view.get()));
-  QVERIFY(m_view->workspace().hasMatched);
+  QVERIFY(m_view->workspace().hasMatched());
 }
 
 void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
@@ -138,8 +138,8 @@ void ContentViewTest::fullWorkflowRatesAndReportsAlreadyRated() {
   QCOMPARE(m_log->results[0].message, QString("2 rated. 0 already rated this high or higher."));
 
   const Workspace& workspace = m_view->workspace();
-  QVERIFY(!workspace.showApplyConfirmation);
-  QVERIFY(!workspace.showResultAlert);
+  QVERIFY(!workspace.showApplyConfirmation());
+  QVERIFY(!workspace.showResultAlert());
   QVERIFY(isShown(applyButton(m_view.get()), m_view.get()));
   QCOMPARE(stat(m_view.get(), "Matched")->value(), 2);
 
@@ -182,7 +182,7 @@ void ContentViewTest::freshWindowOffersOnlyTheFolders() {
   QVERIFY(!isShown(applyButton(m_view.get()), m_view.get()));
 
   QTest::mouseClick(match, Qt::LeftButton);
-  QVERIFY(!m_view->workspace().hasMatched);
+  QVERIFY(!m_view->workspace().hasMatched());
 }
 
 void ContentViewTest::matchButtonNeedsBothFolders() {
@@ -248,11 +248,11 @@ void ContentViewTest::folderChangeClearsResultsAndKeepsRating() {
 
   dropPath(dropArea(m_view.get(), "RAW library"), path("RAW"));
 
-  QVERIFY(!m_view->workspace().hasMatched);
+  QVERIFY(!m_view->workspace().hasMatched());
   QVERIFY(!isShown(stat(m_view.get(), "Matched"), m_view.get()));
   QVERIFY(!isShown(applyButton(m_view.get()), m_view.get()));
   QVERIFY(matchButton(m_view.get())->isProminent());
-  QCOMPARE(m_view->workspace().selectedRating, 4);
+  QCOMPARE(m_view->workspace().selectedRating(), 4);
 
   QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
   QVERIFY(waitForRun(m_view.get()));

@@ -31,6 +31,7 @@ private slots:
   void spaceAndEnterOpenTheFolderPanel();
   void applyShortcutWorksOnlyWhereApplyIsShown();
   void focusRingSurroundsEachStop();
+  void focusRingShowsOnlyForTheKeyboard();
 
 private:
   QString path(const QString& relative) const { return m_dir->filePath(relative); }
@@ -40,6 +41,7 @@ private:
   void focusOn(QWidget* widget);
   void chooseFoldersByKeyboardAndMatch();
   FocusRing* ring() const { return content()->findChild<FocusRing*>(); }
+  bool ringDrawnAround(const DropAreaView* area) const;
 
   std::unique_ptr<QTemporaryDir> m_dir;
   std::shared_ptr<DialogLog> m_log;
@@ -84,28 +86,28 @@ void KeyboardTest::focusOn(QWidget* widget) {
 void KeyboardTest::chooseFoldersByKeyboardAndMatch() {
   focusOn(dropArea(content(), "Selects"));
   press(Qt::Key_Space);
-  QVERIFY(content()->workspace().selectsFolder.has_value());
+  QVERIFY(content()->workspace().selectsFolder().has_value());
   press(Qt::Key_Tab);
   QCOMPARE(focused(), dropArea(content(), "RAW library"));
   press(Qt::Key_Return);
-  QVERIFY(content()->workspace().rawFolder.has_value());
+  QVERIFY(content()->workspace().rawFolder().has_value());
   press(Qt::Key_Tab);
   QCOMPARE(focused(), matchButton(content()));
   press(Qt::Key_Space);
   QVERIFY(waitForRun(content()));
-  QVERIFY(content()->workspace().hasMatched);
+  QVERIFY(content()->workspace().hasMatched());
   // The run gives the focus back to the button it began from.
   QCOMPARE(focused(), matchButton(content()));
 }
 
 void KeyboardTest::wholeWorkflowWithTheKeyboardAlone() {
   chooseFoldersByKeyboardAndMatch();
-  QCOMPARE(content()->workspace().matchedRAWs.size(), 2u);
+  QCOMPARE(content()->workspace().matchedRAWs().size(), 2u);
 
   press(Qt::Key_Tab);
   QCOMPARE(focused(), starButton(content(), 1));
   press(Qt::Key_4);
-  QCOMPARE(content()->workspace().selectedRating, 4);
+  QCOMPARE(content()->workspace().selectedRating(), 4);
   press(Qt::Key_Tab);
   QCOMPARE(focused(), applyButton(content()));
   press(Qt::Key_Return);
@@ -175,7 +177,7 @@ void KeyboardTest::ratingKeysMoveTheCheckedStar() {
   focusOn(starButton(content(), from));
 
   press(key);
-  QCOMPARE(content()->workspace().selectedRating, to);
+  QCOMPARE(content()->workspace().selectedRating(), to);
   // The focus follows the checked star, so the picker stays one stop.
   QCOMPARE(focused(), starButton(content(), to));
   for (int stars = 1; stars <= 5; ++stars) {
@@ -209,7 +211,7 @@ void KeyboardTest::spaceAndEnterOpenTheFolderPanel() {
   focusOn(selects);
   press(key, Qt::KeyboardModifiers(modifiers));
   QCOMPARE(asked, opens ? 1 : 0);
-  QCOMPARE(content()->workspace().selectsFolder.has_value(), opens);
+  QCOMPARE(content()->workspace().selectsFolder().has_value(), opens);
 }
 
 void KeyboardTest::applyShortcutWorksOnlyWhereApplyIsShown() {
@@ -226,7 +228,7 @@ void KeyboardTest::applyShortcutWorksOnlyWhereApplyIsShown() {
   QCOMPARE(m_log->confirmations.size(), 1u);
   QVERIFY(m_log->confirmations[0].message.startsWith("Apply 2 star rating to 2 matched"));
   QVERIFY(!QFileInfo::exists(path("RAW/A.xmp")));
-  QVERIFY(content()->workspace().rawFolder.has_value());
+  QVERIFY(content()->workspace().rawFolder().has_value());
 
   press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
   QCOMPARE(m_log->confirmations.size(), 2u);
@@ -261,6 +263,45 @@ void KeyboardTest::focusRingSurroundsEachStop() {
            primaryColor(content()->palette()).rgb());
   QCOMPARE(shown.pixelColor(ringRect.left() + 1, ringRect.center().y()).rgb(),
            primaryColor(content()->palette()).rgb());
+}
+
+// Whether the window shows a ring in the primary colour where the focus ring
+// of \p area lies, on its top and on its left edge.
+bool KeyboardTest::ringDrawnAround(const DropAreaView* area) const {
+  const QRect box(area->box()->mapTo(content(), QPoint(0, 0)), area->box()->size());
+  const QRect ringRect = box.adjusted(-3, -3, 3, 3);
+  const QImage shown = content()->grab().toImage();
+  const QRgb primary = primaryColor(content()->palette()).rgb();
+  const bool top = shown.pixelColor(ringRect.center().x(), ringRect.top()).rgb() == primary;
+  const bool left = shown.pixelColor(ringRect.left() + 1, ringRect.center().y()).rgb() == primary;
+  if (top != left)
+    qWarning("the ring is drawn on one edge only");
+  return top && left;
+}
+
+// Someone who uses the mouse sees no ring: not in a window that the window
+// manager has just activated, not after a click on a drop area. The keyboard
+// brings it, and a click takes it away again.
+void KeyboardTest::focusRingShowsOnlyForTheKeyboard() {
+  DropAreaView* selects = dropArea(content(), "Selects");
+  DropAreaView* raw = dropArea(content(), "RAW library");
+  QCOMPARE(focused(), selects);
+  QVERIFY(!ringDrawnAround(selects));
+  QCOMPARE(ring()->target(), nullptr);
+
+  QTest::mouseClick(raw, Qt::LeftButton);
+  QVERIFY(content()->workspace().rawFolder().has_value());
+  QCOMPARE(focused(), raw);
+  QVERIFY(!ringDrawnAround(raw));
+
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(focused(), selects);
+  QVERIFY(ringDrawnAround(selects));
+
+  QTest::mouseClick(raw, Qt::LeftButton);
+  QCOMPARE(focused(), raw);
+  QVERIFY(!ringDrawnAround(raw));
+  QVERIFY(!ringDrawnAround(selects));
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -86,14 +86,17 @@ struct Launch {
 };
 
 // Starts the built program in \p folder, on Qt's offscreen platform unless
-// \p environment says otherwise; it reports its window and quits at once.
+// \p environment says otherwise; the probe plugin has it report its window
+// and quit at once.
 Launch launch(const TempTree& tree, std::string_view arguments,
               std::string_view environment = "QT_QPA_PLATFORM=offscreen") {
   const std::string out = tree.path("stdout.txt");
   const std::string err = tree.path("stderr.txt");
   const std::string command = "cd " + shellQuoted(tree.path("shoot")) +
                               " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              std::string(environment) + " QUILLMERE_SMOKE_QUIT_MS=0 " +
+                              std::string(environment) +
+                              " QT_PLUGIN_PATH=" + shellQuoted(QUILLMERE_PROBE_PLUGIN_PATH) +
+                              " QT_QPA_GENERIC_PLUGINS=quillmere_probe QUILLMERE_SMOKE_QUIT_MS=0 " +
                               shellQuoted(QUILLMERE_APP_PATH) + " " + std::string(arguments) +
                               " >" + shellQuoted(out) + " 2>" + shellQuoted(err);
   const int status = std::system(command.c_str());

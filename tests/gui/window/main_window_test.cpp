@@ -159,7 +159,7 @@ void MainWindowTest::newWindowCommandOpensAnEmptyWindow() {
   QVERIFY(second->contentView()->workspace() == Workspace{});
   QVERIFY(!isShown(stat(second->contentView(), "Matched"), second->contentView()));
   QCOMPARE(second->width(), 560);
-  QVERIFY(first->contentView()->workspace().hasMatched);
+  QVERIFY(first->contentView()->workspace().hasMatched());
 
   second->close();
   first->close();

@@ -1,8 +1,11 @@
 #!/bin/sh
 # Starts the real application on a virtual X server, lets it open its window,
-# and has it quit by itself; checks the window it reported and a clean exit.
+# and has the probe plugin (launch_probe.cpp, in the folder PROBE_PLUGINS)
+# report it and quit; checks the window it reported and a clean exit.
+# usage: quillmere_smoke.sh APP PROBE_PLUGINS
 set -u
 app="$1"
+probe="$2"
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
   # The test command installs xvfb, so in CI a missing xvfb-run is a failure.
@@ -15,7 +18,8 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 
 # The real X11 path, whatever the surrounding run chose for the widget tests.
-output=$(QT_QPA_PLATFORM=xcb QUILLMERE_SMOKE_QUIT_MS=1500 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" 2>&1)
+output=$(QT_QPA_PLATFORM=xcb QT_PLUGIN_PATH="$probe" QT_QPA_GENERIC_PLUGINS=quillmere_probe \
+  QUILLMERE_SMOKE_QUIT_MS=1500 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" 2>&1)
 status=$?
 echo "$output"
 

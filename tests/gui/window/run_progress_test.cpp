@@ -4,6 +4,7 @@
 
 #include "gui/window/content_view.h"
 #include "gui/window/main_window.h"
+#include "gui/window/run_controller.h"
 #include "gui/window/run_progress_view.h"
 #include "core/sidecar/new_sidecar_document.h"
 #include "support/file_bytes.h"
@@ -160,6 +161,7 @@ private slots:
   void cleanup();
 
   void aQuickMatchShowsNoProgress();
+  void aRunChangesNothingOnScreenUntilItsProgressShows();
   void aSlowMatchShowsProgressAndStopLeavesTheWindowAsItWas();
   void escapeStopsARun();
   void aRunStartedFromTheKeyboardHandsTheFocusToStopAndBack();
@@ -225,35 +227,68 @@ void RunProgressTest::aQuickMatchShowsNoProgress() {
   chooseFolders(view, tree);
   QTest::mouseClick(matchButton(view), Qt::LeftButton);
   QVERIFY(waitForRun(view));
-  QCOMPARE(view->workspace().matchedCount, 20);
+  QCOMPARE(view->workspace().matchedCount(), 20);
   // Beyond the moment at which a slow run's display would have shown.
-  QTest::qWait(ContentView::kProgressDelayMs + 100);
+  QTest::qWait(RunController::kProgressDelayMs + 100);
   QCOMPARE(shown.shows, 0);
   QVERIFY(controlsAreActive(view));
+}
+
+// Until its progress is due, a run only holds input back: no control is dimmed
+// and no glyph greyed, so a run that ends within the delay leaves no flash.
+void RunProgressTest::aRunChangesNothingOnScreenUntilItsProgressShows() {
+  const TempTree tree(testing_support::memoryBackedTempDirectory());
+  makeLibrary(tree, 400, 60, true);
+  ContentView* view = openMatchedWindow(tree);
+  slowFolder() = tree.path("RAW");
+  for (QAbstractButton* start : {static_cast<QAbstractButton*>(matchButton(view)),
+                                 static_cast<QAbstractButton*>(applyButton(view))}) {
+    const QImage before = view->window()->grab().toImage();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(view->runs().isRunning());
+    int grabs = 0;
+    // Grabbing runs no timer, so a grab begun before the progress shows sees
+    // the window as it is before.
+    while (view->runs().phase() == RunController::Phase::quiet) {
+      QVERIFY(view->window()->grab().toImage() == before);
+      ++grabs;
+      QTest::qWait(40);
+    }
+    QVERIFY(grabs > 0);
+    QCOMPARE(view->runs().phase(), RunController::Phase::shown);
+    QVERIFY2(view->window()->grab().toImage() != before, "the progress shows, controls inactive");
+    view->runs().stop();
+    QVERIFY(waitForRun(view));
+  }
+  QCOMPARE(m_log->results.size(), 1U);
 }
 
 void RunProgressTest::aSlowMatchShowsProgressAndStopLeavesTheWindowAsItWas() {
   const TempTree tree(testing_support::memoryBackedTempDirectory());
   makeLibrary(tree, 60, 60);
   ContentView* view = openMatchedWindow(tree);
-  QCOMPARE(view->workspace().matchedCount, 60);
+  QCOMPARE(view->workspace().matchedCount(), 60);
   // A match run to its end would now find one select fewer.
   tree.file("RAW/shoot1/IMG_1000.NEF");
   const Workspace before = view->workspace();
   slowFolder() = tree.path("RAW");
 
   QTest::mouseClick(matchButton(view), Qt::LeftButton);
-  QVERIFY(view->isRunning());
+  QVERIFY(view->runs().isRunning());
+  // Before the progress shows, input is held back.
+  dropPath(dropArea(view, "Selects"), qPath(tree, "RAW"));
+  QTest::mouseClick(starButton(view, 3), Qt::LeftButton);
+  QVERIFY(view->workspace() == before);
+
+  RunProgressView* progress = view->matchProgress();
+  QTRY_VERIFY(isShown(progress, view));
+  QVERIFY(view->runs().isRunning());
   QVERIFY(!controlsAreActive(view));
   QVERIFY(!starButton(view, 3)->isEnabled());
   QVERIFY(!applyButton(view)->isEnabled());
   QCOMPARE(view->window()->cursor().shape(), Qt::BusyCursor);
   dropPath(dropArea(view, "Selects"), qPath(tree, "RAW"));
   QVERIFY(view->workspace() == before);
-
-  RunProgressView* progress = view->matchProgress();
-  QTRY_VERIFY(isShown(progress, view));
-  QVERIFY(view->isRunning());
   QVERIFY(QRegularExpression("^Looking through [0-9,]+ files\u2026$").match(progress->text()).hasMatch());
   QCOMPARE(progress->bar()->maximum(), 0);
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(progress->bar());
@@ -280,7 +315,7 @@ void RunProgressTest::escapeStopsARun() {
   QTRY_VERIFY(isShown(view->matchProgress(), view));
   QTest::keyClick(view->window(), Qt::Key_Escape);
   QVERIFY(waitForRun(view));
-  QVERIFY(!view->workspace().hasMatched);
+  QVERIFY(!view->workspace().hasMatched());
   QVERIFY(!stat(view, "Matched")->isVisibleTo(view));
 }
 
@@ -295,7 +330,7 @@ void RunProgressTest::aRunStartedFromTheKeyboardHandsTheFocusToStopAndBack() {
   chooseFolders(view, tree);
   matchButton(view)->setFocus(Qt::TabFocusReason);
   QTest::keyClick(matchButton(view), Qt::Key_Space);
-  QVERIFY(view->isRunning());
+  QVERIFY(view->runs().isRunning());
   QAbstractButton* stop = view->matchProgress()->stopButton();
   QTRY_COMPARE(QApplication::focusWidget(), stop);
   QAccessibleInterface* stopNode = QAccessible::queryAccessibleInterface(stop);
@@ -314,7 +349,7 @@ void RunProgressTest::aRunStartedFromTheKeyboardHandsTheFocusToStopAndBack() {
 
   QTest::keyClick(stop, Qt::Key_Space);
   QVERIFY(waitForRun(view));
-  QVERIFY(!view->workspace().hasMatched);
+  QVERIFY(!view->workspace().hasMatched());
   QCOMPARE(QApplication::focusWidget(), matchButton(view));
 }
 
@@ -328,13 +363,13 @@ void RunProgressTest::aStoppedRatingRunReportsWhatWasLeftAndTheNextRunDoesTheRes
 
   QTest::mouseClick(applyButton(view), Qt::LeftButton);
   QCOMPARE(m_log->confirmations.size(), 1U);
-  QVERIFY(view->isRunning());
-  QVERIFY(!starButton(view, 5)->isEnabled());
-  QVERIFY(!applyButton(view)->isEnabled());
-  QVERIFY(!controlsAreActive(view));
+  QVERIFY(view->runs().isRunning());
 
   RunProgressView* progress = view->ratingProgress();
   QTRY_VERIFY(isShown(progress, view));
+  QVERIFY(!starButton(view, 5)->isEnabled());
+  QVERIFY(!applyButton(view)->isEnabled());
+  QVERIFY(!controlsAreActive(view));
   QVERIFY2(!isShown(applyButton(view), view), "the progress display takes the Apply button's place");
   QVERIFY(QRegularExpression("^Rating [0-9,]+ of 400\u2026$").match(progress->text()).hasMatch());
   QVERIFY(progress->bar()->maximum() > 0);
@@ -397,7 +432,7 @@ void RunProgressTest::quitClosesEachWindowOnceItsRunHasStopped() {
   slowFolder() = tree.path("RAW");
   chooseFolders(busy->contentView(), tree);
   QTest::mouseClick(matchButton(busy->contentView()), Qt::LeftButton);
-  QVERIFY(busy->contentView()->isRunning());
+  QVERIFY(busy->contentView()->runs().isRunning());
 
   QAction* quit = menuAction(*busy, "Quit");
   QVERIFY(quit != nullptr);
@@ -415,18 +450,18 @@ void RunProgressTest::aSecondWindowWorksWhileTheFirstRuns() {
   ContentView* first = openWindow()->contentView();
   chooseFolders(first, slow);
   QTest::mouseClick(matchButton(first), Qt::LeftButton);
-  QVERIFY(first->isRunning());
+  QVERIFY(first->runs().isRunning());
 
   ContentView* second = openWindow()->contentView();
   chooseFolders(second, quick);
   QVERIFY(controlsAreActive(second));
   QTest::mouseClick(matchButton(second), Qt::LeftButton);
   QVERIFY(waitForRun(second));
-  QCOMPARE(second->workspace().matchedCount, 5);
-  QVERIFY(first->isRunning());
-  first->stopRun();
+  QCOMPARE(second->workspace().matchedCount(), 5);
+  QVERIFY(first->runs().isRunning());
+  first->runs().stop();
   QVERIFY(waitForRun(first));
-  QVERIFY(!first->workspace().hasMatched);
+  QVERIFY(!first->workspace().hasMatched());
 }
 
 QTEST_MAIN(RunProgressTest)

@@ -6,6 +6,7 @@
 
 #include "gui/window/content_view.h"
 #include "gui/window/dialog_presenter.h"
+#include "gui/window/run_controller.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/file_list.h"
 #include "gui/views/heading_label.h"
@@ -130,7 +131,8 @@ inline bool waitForRun(const QWidget* widget, int timeoutMs = 30000) {
   auto* view = qobject_cast<const ContentView*>(top);
   if (view == nullptr)
     view = top->findChild<const ContentView*>();
-  return view != nullptr && QTest::qWaitFor([view] { return !view->isRunning(); }, timeoutMs);
+  return view != nullptr &&
+         QTest::qWaitFor([view] { return !view->runs().isRunning(); }, timeoutMs);
 }
 
 /// Shown to the person: the widget and every container up to \p root are visible.

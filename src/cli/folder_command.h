@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cli/arguments.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_progress.h"
+#include "core/sidecar/rating_run.h"
+#include "core/workspace/workspace.h"
+
+#include <cstdint>
+
+namespace quillmere::cli {
+
+/// What `match` and `rate` share once their arguments are read: a workspace
+/// with both folders chosen, SIGINT and SIGTERM turned into a stop request, a
+/// progress line on stderr when that is a terminal, and the workspace's own
+/// match and rating run. Construct it before any thread starts (see StopSignals).
+class FolderCommand {
+public:
+  explicit FolderCommand(FolderOperands folders);
+
+  /// Matches the two folders into the workspace, showing "Looking through N
+  /// files…". False, with the workspace as it was, when a signal stopped the walk.
+  [[nodiscard]] bool match();
+
+  /// Chooses \p rating and runs the workspace's rating run over its matched RAW
+  /// files, showing "Rating D of T…", and reports it to the workspace. A signal
+  /// stops it once the batch in flight is written.
+  RatingRunResult rate(std::int64_t rating);
+
+  /// Ends the progress line and the signal handling. Returns the signal that
+  /// asked for a stop, or 0 when none did.
+  int finish();
+
+  [[nodiscard]] const Workspace& workspace() const { return m_workspace; }
+
+private:
+  Workspace m_workspace;
+  StopSignals m_signals;
+  TerminalProgress m_progress;
+};
+
+} // namespace quillmere::cli

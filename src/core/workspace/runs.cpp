@@ -1,0 +1,15 @@
+#include "core/workspace/runs.h"
+
+#include "core/matching/match_selects.h"
+
+namespace quillmere {
+
+std::optional<MatchResult> MatchRun::run(const WalkControl& control) const {
+  return matchSelects(selectsFolder, rawFolder, control);
+}
+
+RatingRunResult RatingRun::run(const RatingProgress& progress, std::stop_token stop) const {
+  return rateFiles(rating, rawFiles, progress, std::move(stop));
+}
+
+} // namespace quillmere

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/matching/match_result.h"
+#include "core/platform/file_url.h"
+#include "core/platform/walk_control.h"
+#include "core/sidecar/rating_run.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stop_token>
+
+namespace quillmere {
+
+/// One match as Workspace::beginMatch hands it out: the two folders, walked
+/// wherever the caller runs it (the window on a thread of its own, the command
+/// line where it stands). Its result goes back through Workspace::storeMatchResult.
+struct MatchRun {
+  FileURL selectsFolder;
+  FileURL rawFolder;
+
+  /// Lists both folders afresh. Nothing when \p control's stop token stopped
+  /// the walk before the result was complete; a folder that cannot be listed
+  /// is no failure (see matchSelects).
+  [[nodiscard]] std::optional<MatchResult> run(const WalkControl& control = {}) const;
+};
+
+/// One rating run as Workspace::beginRating hands it out; its result goes back
+/// through Workspace::reportRatingRun. The list is the workspace's own, read in
+/// place: the workspace must stay, with its match result unchanged, until the
+/// run has returned.
+struct RatingRun {
+  std::int64_t rating = 1;
+  std::span<const FileURL> rawFiles;
+
+  /// Writes the rating for every file in list order; a failure becomes part of
+  /// the result and the run goes on (see rateFiles).
+  [[nodiscard]] RatingRunResult run(const RatingProgress& progress = {},
+                                    std::stop_token stop = {}) const;
+};
+
+} // namespace quillmere
