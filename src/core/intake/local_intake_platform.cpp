@@ -1,17 +1,13 @@
 #include "core/intake/intake_platform.h"
-
-#include <filesystem>
-#include <system_error>
+#include "core/platform/file_system.h"
 
 namespace quillmere {
 
-std::expected<ResourceValues, std::string> LocalIntakePlatform::resourceValues(const FileURL& url) {
-  std::error_code error;
-  const auto status = std::filesystem::status(url.path(), error);
-  if (error) {
-    return std::unexpected(error.message());
-  }
-  return ResourceValues{.isDirectory = std::filesystem::is_directory(status), .isPackage = false};
+std::expected<ResourceValues, Error> LocalIntakePlatform::resourceValues(const FileURL& url) {
+  const auto folder = isFolder(url);
+  if (!folder)
+    return std::unexpected(folder.error());
+  return ResourceValues{.isDirectory = *folder, .isPackage = false};
 }
 
 bool LocalIntakePlatform::startAccessingSecurityScopedResource(const FileURL&) {

@@ -1,5 +1,6 @@
 #include "core/platform/file_error.h"
 
+#include <cerrno>
 #include <string>
 
 namespace quillmere {
@@ -34,6 +35,11 @@ Error posixError(int errorNumber) {
 
 Error corruptFileError() {
   return Error(FileErrc::corruptFile);
+}
+
+bool isOutOfSpace(const Error& error) {
+  return error.code == std::errc::no_space_on_device ||
+         error.code == std::error_code(EDQUOT, std::generic_category());
 }
 
 } // namespace quillmere

@@ -1,5 +1,5 @@
 #include "core/sidecar/new_sidecar_document.h"
-#include "core/sidecar/rate_raw_file.h"
+#include "core/sidecar/sequential_rating.h"
 #include "core/sidecar/write_ratings.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
@@ -108,7 +108,7 @@ std::vector<RatingResult> batched(std::int64_t rating, const std::vector<FileURL
 std::vector<RatingResult> oneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
   std::vector<RatingResult> results;
   for (const auto& file : files)
-    results.push_back(rateRawFile(rating, file));
+    results.push_back(rateRawFileSequentially(rating, file));
   return results;
 }
 
@@ -228,10 +228,9 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
       results = batched(3, rawFiles(folder));
     }
     EXPECT_EQ(snapshot(folder), before);
-    const auto failedWithInjectedError =
-        std::ranges::count_if(results, [](const RatingResult& r) {
-          return !r && r.error().error.code == std::errc::io_error;
-        });
+    const auto failedWithInjectedError = std::ranges::count_if(results, [](const RatingResult& r) {
+      return !r && r.error().error.code == std::errc::io_error;
+    });
     // Everything that would have been written failed with the injected error:
     // all 27 but doctype (refused), folder and gone (no file to write); high
     // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
@@ -379,9 +378,9 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
   stop.request_stop();
   std::vector<std::size_t> reports;
   EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
-                    RatingRunControl{.stop = stop.get_token(),
-                                     .onBatchCommitted =
-                                         [&](std::size_t done) { reports.push_back(done); }}),
+                    RatingRunControl{
+                        .stop = stop.get_token(),
+                        .onBatchCommitted = [&](std::size_t done) { reports.push_back(done); }}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());
