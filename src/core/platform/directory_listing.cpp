@@ -44,9 +44,7 @@ ssize_t readEntries(int fd, char* buffer) {
   return systemCalls().readDirectory(fd, buffer, kBufferSize);
 }
 
-bool always() {
-  return true;
-}
+bool always() { return true; }
 
 // Calls onEntry(name, type) for every non-hidden entry, and keepReading()
 // after each read: a false answer ends the listing there. Returns 0, or the

@@ -3,10 +3,10 @@
 #include "core/sidecar/sidecar_location.h"
 #include "support/temp_folder.h"
 
-#include <expected>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <expected>
 #include <string>
 
 namespace quillmere {
@@ -90,8 +90,7 @@ TEST_P(RateRawFileTest, WritesEverySidecarThatExistsAndCreatesOnlyNameXmp) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RateRawFileTest,
     testing::Values(
-        Case{
-            "NothingThere", {}, 4, true, {{"DSC.xmp", newSidecarDocument(4)}, {"DSC.NEF.xmp", ""}}},
+        Case{"NothingThere", {}, 4, true, {{"DSC.xmp", newSidecarDocument(4)}, {"DSC.NEF.xmp", ""}}},
         Case{"BothRaised",
              {{"DSC.NEF.xmp", darktableStyle("1")}},
              4,

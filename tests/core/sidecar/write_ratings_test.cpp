@@ -228,9 +228,10 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
       results = batched(3, rawFiles(folder));
     }
     EXPECT_EQ(snapshot(folder), before);
-    const auto failedWithInjectedError = std::ranges::count_if(results, [](const RatingResult& r) {
-      return !r && r.error().error.code == std::errc::io_error;
-    });
+    const auto failedWithInjectedError =
+        std::ranges::count_if(results, [](const RatingResult& r) {
+          return !r && r.error().error.code == std::errc::io_error;
+        });
     // Everything that would have been written failed with the injected error:
     // all 27 but doctype (refused), folder and gone (no file to write); high
     // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
@@ -378,9 +379,9 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
   stop.request_stop();
   std::vector<std::size_t> reports;
   EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
-                    RatingRunControl{
-                        .stop = stop.get_token(),
-                        .onBatchCommitted = [&](std::size_t done) { reports.push_back(done); }}),
+                    RatingRunControl{.stop = stop.get_token(),
+                                     .onBatchCommitted =
+                                         [&](std::size_t done) { reports.push_back(done); }}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());
