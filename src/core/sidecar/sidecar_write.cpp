@@ -10,6 +10,19 @@
 
 namespace quillmere {
 
+namespace {
+
+std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write) {
+  const auto written = write.kind == SidecarWrite::Kind::Create
+                           ? createFileExclusively(write.sidecar, write.bytes)
+                           : replaceFileAtomically(write.sidecar, write.bytes);
+  if (!written)
+    return std::unexpected(written.error());
+  return {};
+}
+
+} // namespace
+
 std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const SidecarTarget& target) {
   if (!isValidRating(rating))
     return std::unexpected(Error(SidecarErrc::invalidRating));
@@ -40,15 +53,6 @@ std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_
     return std::nullopt;
   return SidecarWrite{SidecarWrite::Kind::Replace, std::move(read.sidecar), std::move(**updated),
                       read.existing};
-}
-
-std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write) {
-  const auto written = write.kind == SidecarWrite::Kind::Create
-                           ? createFileExclusively(write.sidecar, write.bytes)
-                           : replaceFileAtomically(write.sidecar, write.bytes);
-  if (!written)
-    return std::unexpected(written.error());
-  return {};
 }
 
 SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target) {

@@ -57,14 +57,12 @@ struct SidecarRead {
 [[nodiscard]] std::expected<std::optional<SidecarWrite>, Error>
 decideSidecarWrite(std::int64_t rating, SidecarRead read);
 
-/// Writes \p write durably. On failure the sidecar is as it was and no
-/// temporary is left; a Create fails with EEXIST if anything stands there now.
-[[nodiscard]] std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write);
-
 /// Reads, decides and commits the write of \p rating to one sidecar on its own,
 /// durable on return. What the sequential reference does for each sidecar,
 /// and what the batched run falls back to for a new sidecar whose place was
-/// taken after it was read. True: written; false: nothing to write.
+/// taken after it was read. True: written; false: nothing to write. On
+/// failure the sidecar is as it was and no temporary is left; a new sidecar
+/// fails with EEXIST if anything stands at its place by the time it is written.
 [[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target);
 
 } // namespace quillmere
