@@ -1,11 +1,11 @@
 // Drives the rating run over every RAW file under a folder, in path order, the
 // way the apply button does over the matched RAW files. With --one-by-one it
-// calls rateRawFile per file instead, flushing each sidecar on its own; with
-// --controlled it hands the run a stop token (never set) and a progress
-// report, as the window does.
+// calls the sequential reference, rateRawFileSequentially, per file instead,
+// flushing each sidecar on its own; with --controlled it hands the run a stop
+// token (never set) and a progress report, as the window does.
 #include "core/platform/file_url.h"
-#include "core/sidecar/rate_raw_file.h"
 #include "core/sidecar/rating_run.h"
+#include "core/sidecar/sequential_rating.h"
 
 #include <algorithm>
 #include <array>
@@ -48,7 +48,7 @@ std::vector<FileURL> rawFilesUnder(const fs::path& folder) {
 RatingRunResult rateOneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
   RatingRunResult result;
   for (const auto& file : files) {
-    const auto answer = rateRawFile(rating, file);
+    const auto answer = rateRawFileSequentially(rating, file);
     if (!answer)
       result.failures.push_back({file, answer.error().sidecar, answer.error().error});
     else if (*answer)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/platform/error.h"
 #include "core/platform/file_url.h"
 
 #include <expected>
 #include <optional>
-#include <string>
 
 namespace quillmere {
 
@@ -21,10 +21,9 @@ class IntakePlatform {
 public:
   virtual ~IntakePlatform() = default;
 
-  /// Both keys in one query; an error (with a reason) when the location
-  /// cannot be read at all, for example because it vanished.
-  [[nodiscard]] virtual std::expected<ResourceValues, std::string>
-  resourceValues(const FileURL& url) = 0;
+  /// Both keys in one query; an error when the location cannot be read at
+  /// all, for example because it vanished.
+  [[nodiscard]] virtual std::expected<ResourceValues, Error> resourceValues(const FileURL& url) = 0;
   /// Asks for an access grant; false when none was given.
   [[nodiscard]] virtual bool startAccessingSecurityScopedResource(const FileURL& url) = 0;
   /// Gives back one grant given by startAccessingSecurityScopedResource.
@@ -35,9 +34,9 @@ public:
 /// package because the file manager shows none as a single document.
 class LocalIntakePlatform final : public IntakePlatform {
 public:
-  /// Fails when the location cannot be examined (missing, no permission).
-  [[nodiscard]] std::expected<ResourceValues, std::string>
-  resourceValues(const FileURL& url) override;
+  /// Fails with the system's error when the location cannot be examined
+  /// (missing, no permission).
+  [[nodiscard]] std::expected<ResourceValues, Error> resourceValues(const FileURL& url) override;
   /// Always false: there is no sandbox to grant access.
   [[nodiscard]] bool startAccessingSecurityScopedResource(const FileURL& url) override;
   void stopAccessingSecurityScopedResource(const FileURL& url) override;

@@ -5,7 +5,7 @@
 
 namespace quillmere {
 
-std::expected<std::vector<FileURL>, std::error_code> scanSelects(const FileURL& selectsFolder) {
+std::expected<std::vector<FileURL>, Error> scanSelects(const FileURL& selectsFolder) {
   std::vector<FileURL> selects;
   const auto listed = listFolder(selectsFolder.path(), [&](std::string_view name) {
     if (isSelectName(name))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/matching/raw_file_list.h"
+#include "core/platform/error.h"
 #include "core/platform/file_url.h"
 #include "core/platform/walk_control.h"
 
@@ -8,16 +9,15 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace quillmere {
 
 /// The selects directly inside \p selectsFolder (subfolders are not entered,
 /// hidden entries are left out), in no particular order. Fails with the
-/// system's reason only when the folder itself cannot be listed.
-[[nodiscard]] std::expected<std::vector<FileURL>, std::error_code>
-scanSelects(const FileURL& selectsFolder);
+/// system's error (std::generic_category) only when the folder itself cannot
+/// be listed.
+[[nodiscard]] std::expected<std::vector<FileURL>, Error> scanSelects(const FileURL& selectsFolder);
 
 /// The RAW entries at every depth below \p rawFolder whose name \p keep
 /// accepts, in no fixed order (the tree is walked on walkThreadCount()

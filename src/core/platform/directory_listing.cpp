@@ -1,6 +1,7 @@
 #include "core/platform/directory_listing.h"
 
 #include "core/platform/file_descriptor.h"
+#include "core/platform/file_error.h"
 #include "core/platform/progress_throttle.h"
 #include "core/platform/system_calls.h"
 
@@ -393,16 +394,15 @@ private:
 
 } // namespace
 
-std::expected<void, std::error_code> listFolder(const std::string& folderPath,
-                                                const NameVisitor& visit) {
+std::expected<void, Error> listFolder(const std::string& folderPath, const NameVisitor& visit) {
   FileDescriptor folder(::open(folderPath.c_str(), kOpenFolderFlags));
   if (!folder.isOpen())
-    return std::unexpected(std::error_code(errno, std::system_category()));
+    return std::unexpected(posixError(errno));
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   const int failure = forEachEntry(folder.get(), buffer.get(),
                                    [&](std::string_view name, unsigned char) { visit(name); });
   if (failure != 0)
-    return std::unexpected(std::error_code(failure, std::system_category()));
+    return std::unexpected(posixError(failure));
   return {};
 }
 

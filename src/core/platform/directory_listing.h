@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/error.h"
 #include "core/platform/walk_control.h"
 
 #include <expected>
@@ -7,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace quillmere {
 
@@ -26,9 +26,10 @@ using NameVisitor = std::function<void(std::string_view name)>;
 using TreeEntryVisitor = std::function<void(std::string_view folderPath, std::string_view name)>;
 
 /// Reports the names directly inside \p folderPath, files and folders alike.
-/// Fails with the system's reason when the folder cannot be opened or read.
-[[nodiscard]] std::expected<void, std::error_code> listFolder(const std::string& folderPath,
-                                                              const NameVisitor& visit);
+/// Fails with the system's error (its errno in std::generic_category) when
+/// the folder cannot be opened or read.
+[[nodiscard]] std::expected<void, Error> listFolder(const std::string& folderPath,
+                                                    const NameVisitor& visit);
 
 /// Reports every entry at every depth below \p rootPath, on the calling thread.
 /// Symbolic links are reported by name and never followed, so loops cannot

@@ -98,4 +98,9 @@ Error corruptFileError() {
   return Error(FileErrc::corruptFile);
 }
 
+bool isOutOfSpace(const Error& error) {
+  return error.code == std::errc::no_space_on_device ||
+         error.code == std::error_code(EDQUOT, std::generic_category());
+}
+
 } // namespace quillmere

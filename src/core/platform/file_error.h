@@ -44,6 +44,10 @@ enum class FileAction {
 /// expected format. It carries no file name and no reason, by design.
 [[nodiscard]] Error corruptFileError();
 
+/// True when \p error says the file system has no room left: out of space
+/// (ENOSPC) or over the user's quota (EDQUOT).
+[[nodiscard]] bool isOutOfSpace(const Error& error);
+
 } // namespace quillmere
 
 template <> struct std::is_error_code_enum<quillmere::FileErrc> : std::true_type {};

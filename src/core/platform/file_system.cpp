@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,10 +43,30 @@ std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint, std::str
   return content;
 }
 
+// A replacement and a creation differ only in the rename that moves the
+// flushed temporary into place.
+std::expected<void, Error> placeFileDurably(const FileURL& location, std::string_view bytes,
+                                            StagedFile::Placement placement) {
+  auto staged = StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed);
+  if (!staged)
+    return std::unexpected(staged.error());
+  if (auto moved = staged->moveIntoPlace(); !moved)
+    return moved;
+  syncFolder(staged->target().deletingLastPathComponent());
+  return {};
+}
+
 } // namespace
 
 bool fileExists(const FileURL& location) {
   return fileIdentity(location).has_value();
+}
+
+std::expected<bool, Error> isFolder(const FileURL& location) {
+  struct stat status {};
+  if (::stat(location.path().c_str(), &status) != 0)
+    return std::unexpected(posixError(errno));
+  return S_ISDIR(status.st_mode);
 }
 
 std::optional<FileIdentity> fileIdentity(const FileURL& location) {
@@ -89,25 +112,11 @@ std::expected<std::string, Error> readFile(const FileURL& location) {
 }
 
 std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {
-  auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
-                                  StagedFile::Durability::Flushed);
-  if (!staged)
-    return std::unexpected(staged.error());
-  if (auto moved = staged->moveIntoPlace(); !moved)
-    return moved;
-  syncFolder(staged->target().deletingLastPathComponent());
-  return {};
+  return placeFileDurably(location, bytes, StagedFile::Placement::Replace);
 }
 
 std::expected<void, Error> createFileExclusively(const FileURL& location, std::string_view bytes) {
-  auto staged = StagedFile::write(location, bytes, StagedFile::Placement::CreateOnly,
-                                  StagedFile::Durability::Flushed);
-  if (!staged)
-    return std::unexpected(staged.error());
-  if (auto moved = staged->moveIntoPlace(); !moved)
-    return moved;
-  syncFolder(location.deletingLastPathComponent());
-  return {};
+  return placeFileDurably(location, bytes, StagedFile::Placement::CreateOnly);
 }
 
 void syncFolder(const FileURL& folder) {
@@ -126,6 +135,32 @@ std::expected<void, Error> syncFileSystem(const FileURL& folder) {
   if (systemCalls().syncfs(directory.get()) != 0)
     return std::unexpected(posixError(errno));
   return {};
+}
+
+std::vector<bool> syncFileSystems(std::span<const FileURL> folders) {
+  std::map<std::string, std::optional<dev_t>> deviceOfFolder;
+  std::map<dev_t, FileURL> folderOfDevice;
+  for (const FileURL& folder : folders) {
+    auto [known, added] = deviceOfFolder.try_emplace(folder.path());
+    if (!added)
+      continue;
+    if (const auto identity = fileIdentity(folder)) {
+      known->second = identity->device;
+      folderOfDevice.try_emplace(identity->device, folder);
+    }
+  }
+  std::set<dev_t> synced;
+  for (const auto& [device, folder] : folderOfDevice)
+    if (syncFileSystem(folder))
+      synced.insert(device);
+
+  std::vector<bool> durable;
+  durable.reserve(folders.size());
+  for (const FileURL& folder : folders) {
+    const auto& device = deviceOfFolder.at(folder.path());
+    durable.push_back(device && synced.contains(*device));
+  }
+  return durable;
 }
 
 } // namespace quillmere

@@ -6,9 +6,11 @@
 #include <compare>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace quillmere {
 
@@ -23,6 +25,11 @@ struct FileIdentity {
 /// True when anything (a file, a folder, ...) is reached at \p location, links
 /// followed; a link that leads nowhere and an unreachable path count as absent.
 [[nodiscard]] bool fileExists(const FileURL& location);
+
+/// True when a folder is reached at \p location, links followed; false for
+/// anything else there. Fails with the system's error when nothing can be
+/// reached there (ENOENT, ENOTDIR, EACCES...).
+[[nodiscard]] std::expected<bool, Error> isFolder(const FileURL& location);
 
 /// The file reached at \p location, links followed; none when nothing is.
 [[nodiscard]] std::optional<FileIdentity> fileIdentity(const FileURL& location);
@@ -58,5 +65,11 @@ void syncFolder(const FileURL& folder);
 /// Makes everything written to the file system that holds \p folder durable.
 /// Fails with the system's error when any of it may not be.
 [[nodiscard]] std::expected<void, Error> syncFileSystem(const FileURL& folder);
+
+/// Makes the file systems that hold \p folders durable, flushing each file
+/// system once however many of the folders it holds. Answers, folder by
+/// folder, whether everything written there is durable; the files in a folder
+/// answered false have to be flushed one by one.
+[[nodiscard]] std::vector<bool> syncFileSystems(std::span<const FileURL> folders);
 
 } // namespace quillmere

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/platform/error.h"
 #include "core/platform/file_url.h"
-#include "core/sidecar/sidecar_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ struct RatingFailure {
   FileURL rawFile;
   /// The sidecar that failed: NAME.xmp, or the NAME.EXT.xmp another program keeps.
   FileURL sidecar;
-  SidecarError error;
+  Error error;
 
   friend bool operator==(const RatingFailure&, const RatingFailure&) = default;
 };

@@ -7,12 +7,10 @@
 
 namespace quillmere {
 
-/// Why writeRating failed: one of its own errors (SidecarErrc, in the
-/// category named "Quillmere") or an error of the file or XML layer, passed on
-/// with its own code and message. The rating run shows only the message.
-using SidecarError = Error;
-
-/// writeRating's own error codes.
+/// The rating writer's own error codes, in the category named "Quillmere". A
+/// sidecar that cannot be written fails with one of them or with the file or
+/// XML layer's Error, passed on with its own code and message; the rating run
+/// shows only the message.
 enum class SidecarErrc {
   /// "This XMP document cannot be safely updated."
   cannotUpdateSafely = 1,

@@ -17,12 +17,12 @@ constexpr std::string_view kXmpBasicNamespace = "http://ns.adobe.com/xap/1.0/";
 constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view kRatingName = "Rating";
 constexpr std::string_view kDescriptionName = "Description";
-[[nodiscard]] SidecarError cannotUpdateSafelyError() {
-  return SidecarError(SidecarErrc::cannotUpdateSafely);
+[[nodiscard]] Error cannotUpdateSafelyError() {
+  return Error(SidecarErrc::cannotUpdateSafely);
 }
 
-[[nodiscard]] SidecarError noDescriptionError() {
-  return SidecarError(SidecarErrc::noDescription);
+[[nodiscard]] Error noDescriptionError() {
+  return Error(SidecarErrc::noDescription);
 }
 
 [[nodiscard]] bool isRatingName(std::string_view namespaceURI, std::string_view localName) {
@@ -179,8 +179,8 @@ private:
 
 // The written document must parse, and each rating it holds must read exactly
 // as the digit; anything else means the edit went wrong.
-[[nodiscard]] std::expected<void, SidecarError> verifyUpdated(std::string_view updated,
-                                                              std::string_view digit) {
+[[nodiscard]] std::expected<void, Error> verifyUpdated(std::string_view updated,
+                                                       std::string_view digit) {
   const auto index = XmlDocumentIndex::build(updated, ratingInterest());
   if (!index) {
     return std::unexpected(index.error());
@@ -205,7 +205,7 @@ private:
 
 // The edits that raise every rating to \p rating; none when one of them is at
 // least as high already. Every value must be a number, even beside a higher one.
-[[nodiscard]] std::expected<std::optional<std::vector<Edit>>, SidecarError>
+[[nodiscard]] std::expected<std::optional<std::vector<Edit>>, Error>
 raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
   std::vector<double> values;
   for (const RatingNode& node : nodes) {
@@ -228,8 +228,8 @@ raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
 }
 
 // The edit that gives the first RDF description a rating attribute.
-[[nodiscard]] std::expected<Edit, SidecarError> addRating(const XmlDocumentIndex& index,
-                                                          const DocumentEditor& editor) {
+[[nodiscard]] std::expected<Edit, Error> addRating(const XmlDocumentIndex& index,
+                                                   const DocumentEditor& editor) {
   const auto& elements = index.elements();
   const auto description = std::ranges::find_if(elements, isDescriptionElement);
   if (description == elements.end()) {
@@ -240,10 +240,10 @@ raiseRatings(std::vector<RatingNode> nodes, std::int64_t rating) {
 
 } // namespace
 
-std::expected<std::optional<std::string>, SidecarError>
-updateSidecarDocument(std::string_view document, std::int64_t rating) {
+std::expected<std::optional<std::string>, Error> updateSidecarDocument(std::string_view document,
+                                                                       std::int64_t rating) {
   if (!isValidRating(rating)) {
-    return std::unexpected(SidecarError(SidecarErrc::invalidRating));
+    return std::unexpected(Error(SidecarErrc::invalidRating));
   }
   // Whatever the namespace-aware parser accepts, the plain one accepts too, so
   // the plain well-formedness check only has to run to name the error of a

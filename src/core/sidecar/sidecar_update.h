@@ -15,7 +15,7 @@ namespace quillmere {
 /// attribute and namespace declaration, stays as it was. None when the document
 /// already holds a rating at least as high. Fails when the document cannot be
 /// changed safely; the caller then writes nothing.
-[[nodiscard]] std::expected<std::optional<std::string>, SidecarError>
+[[nodiscard]] std::expected<std::optional<std::string>, Error>
 updateSidecarDocument(std::string_view document, std::int64_t rating);
 
 } // namespace quillmere

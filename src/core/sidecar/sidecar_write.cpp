@@ -2,6 +2,7 @@
 
 #include "core/sidecar/new_sidecar_document.h"
 #include "core/sidecar/rating_range.h"
+#include "core/sidecar/sidecar_error.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/sidecar_update.h"
 
@@ -9,10 +10,22 @@
 
 namespace quillmere {
 
-std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
-                                                     const SidecarTarget& target) {
+namespace {
+
+std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write) {
+  const auto written = write.kind == SidecarWrite::Kind::Create
+                           ? createFileExclusively(write.sidecar, write.bytes)
+                           : replaceFileAtomically(write.sidecar, write.bytes);
+  if (!written)
+    return std::unexpected(written.error());
+  return {};
+}
+
+} // namespace
+
+std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const SidecarTarget& target) {
   if (!isValidRating(rating))
-    return std::unexpected(SidecarError(SidecarErrc::invalidRating));
+    return std::unexpected(Error(SidecarErrc::invalidRating));
   SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing};
   // A folder or anything else at the path counts as existing, so that it is
   // read (and refused) instead of ever being written over.
@@ -26,8 +39,8 @@ std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
   return read;
 }
 
-std::expected<std::optional<SidecarWrite>, SidecarError> decideSidecarWrite(std::int64_t rating,
-                                                                            SidecarRead read) {
+std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_t rating,
+                                                                     SidecarRead read) {
   if (read.staysMissing())
     return std::nullopt;
   if (!read.existing)
@@ -42,26 +55,18 @@ std::expected<std::optional<SidecarWrite>, SidecarError> decideSidecarWrite(std:
                       read.existing};
 }
 
-std::expected<std::optional<SidecarWrite>, SidecarError>
-prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile) {
-  return prepareSidecarWrite(rating, sidecarTargets(rawFile).front());
-}
-
-std::expected<std::optional<SidecarWrite>, SidecarError>
-prepareSidecarWrite(std::int64_t rating, const SidecarTarget& target) {
+SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target) {
   auto read = readSidecar(rating, target);
   if (!read)
     return std::unexpected(read.error());
-  return decideSidecarWrite(rating, std::move(*read));
-}
-
-std::expected<void, SidecarError> commitSidecarWrite(const SidecarWrite& write) {
-  const auto written = write.kind == SidecarWrite::Kind::Create
-                           ? createFileExclusively(write.sidecar, write.bytes)
-                           : replaceFileAtomically(write.sidecar, write.bytes);
-  if (!written)
-    return std::unexpected(written.error());
-  return {};
+  const auto write = decideSidecarWrite(rating, std::move(*read));
+  if (!write)
+    return std::unexpected(write.error());
+  if (!*write)
+    return false;
+  if (auto committed = commitSidecarWrite(**write); !committed)
+    return std::unexpected(committed.error());
+  return true;
 }
 
 } // namespace quillmere

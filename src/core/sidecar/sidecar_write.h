@@ -2,7 +2,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
-#include "core/sidecar/sidecar_error.h"
+#include "core/sidecar/rating_result.h"
 #include "core/sidecar/sidecar_location.h"
 
 #include <cstdint>
@@ -45,31 +45,24 @@ struct SidecarRead {
   [[nodiscard]] bool staysMissing() const { return !existing && !createdWhenMissing; }
 };
 
-/// Reads what stands at \p target's place. Fails as prepareSidecarWrite does
-/// for an invalid rating or an unreadable sidecar.
-[[nodiscard]] std::expected<SidecarRead, SidecarError> readSidecar(std::int64_t rating,
-                                                                   const SidecarTarget& target);
+/// Reads what stands at \p target's place: the first, file-reading half of
+/// preparing a write. Fails with code 3 for a rating outside 1 to 5 (looking
+/// at no file), or with the file layer's error when the sidecar cannot be read.
+[[nodiscard]] std::expected<SidecarRead, Error> readSidecar(std::int64_t rating,
+                                                            const SidecarTarget& target);
 
 /// The second half, touching no file: the write that \p read calls for. None
 /// when the sidecar already holds a rating at least as high, or when it is
 /// missing and not to be created; fails when it cannot be updated safely.
-[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
+[[nodiscard]] std::expected<std::optional<SidecarWrite>, Error>
 decideSidecarWrite(std::int64_t rating, SidecarRead read);
 
-/// Decides what writing \p rating for \p rawFile does, changing nothing. None
-/// when the existing sidecar already holds a rating at least as high. Fails
-/// with code 3 for a rating outside 1 to 5 (looking at no file), with the file
-/// layer's error when the sidecar cannot be read, or when it cannot be updated safely.
-[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
-prepareSidecarWrite(std::int64_t rating, const FileURL& rawFile);
-
-/// prepareSidecarWrite for one of a RAW file's sidecars; none when \p target
-/// is missing and not to be created.
-[[nodiscard]] std::expected<std::optional<SidecarWrite>, SidecarError>
-prepareSidecarWrite(std::int64_t rating, const SidecarTarget& target);
-
-/// Writes \p write durably. On failure the sidecar is as it was and no
-/// temporary is left; a Create fails with EEXIST if anything stands there now.
-[[nodiscard]] std::expected<void, SidecarError> commitSidecarWrite(const SidecarWrite& write);
+/// Reads, decides and commits the write of \p rating to one sidecar on its own,
+/// durable on return. What the sequential reference does for each sidecar,
+/// and what the batched run falls back to for a new sidecar whose place was
+/// taken after it was read. True: written; false: nothing to write. On
+/// failure the sidecar is as it was and no temporary is left; a new sidecar
+/// fails with EEXIST if anything stands at its place by the time it is written.
+[[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target);
 
 } // namespace quillmere

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/file_url.h"
-#include "core/sidecar/rate_raw_file.h"
+#include "core/sidecar/rating_result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,6 @@
 #include <stop_token>
 
 namespace quillmere {
-
-/// Receives the result of the RAW file at \p index, in list order.
-using RatingResultHandler = std::function<void(std::size_t index, const RatingResult& result)>;
 
 /// How many sidecars share one flush of the file system.
 inline constexpr std::size_t kRatingBatchSize = 512;
@@ -29,15 +26,16 @@ struct RatingRunControl {
   std::function<void(std::size_t done)> onBatchCommitted;
 };
 
-/// Writes \p rating for each of \p rawFiles and hands each result to
-/// \p onResult in list order. The results are those of calling rateRawFile for
-/// the files one after another, on a nearly full file system too (out of space,
-/// a batch goes on in smaller rounds); sidecars are flushed to disk together, and an
-/// interruption at any moment leaves each sidecar either old or new. Updates
-/// are worked out on a few threads, all finished on return. Temporaries left
-/// by interrupted earlier runs are removed from the folders written to.
-/// Returns how many files, from the start of the list, were handled: all of
-/// them unless \p control stopped the run.
+/// The rating run of the application (rateFiles calls it). Writes \p rating
+/// for each of \p rawFiles and hands each result to \p onResult in list order.
+/// The results are those of rateRawFileSequentially for the files one after
+/// another, on a nearly full file system too (out of space, a batch goes on in
+/// smaller rounds); sidecars are flushed to disk together, and an interruption
+/// at any moment leaves each sidecar either old or new. Updates are worked out
+/// on a few threads, all finished on return. Temporaries left by interrupted
+/// earlier runs are removed from the folders written to. Returns how many
+/// files, from the start of the list, were handled: all of them unless
+/// \p control stopped the run.
 std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
                          const RatingResultHandler& onResult,
                          std::size_t batchSize = kRatingBatchSize,

@@ -1,10 +1,11 @@
 #include "core/xml/expat_support.h"
 
+#include "core/platform/system_random.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <string>
-#include <sys/random.h>
 
 namespace quillmere {
 
@@ -22,12 +23,7 @@ struct ThreadParsers {
 // is given one; one secret salt per thread protects as well, without a system
 // call per parse. Zero lets expat draw its own.
 unsigned long threadHashSalt() {
-  thread_local const unsigned long salt = [] {
-    unsigned long drawn = 0;
-    if (::getrandom(&drawn, sizeof drawn, 0) != static_cast<ssize_t>(sizeof drawn))
-      return 0UL;
-    return drawn;
-  }();
+  thread_local const unsigned long salt = systemRandomNumber().value_or(0UL);
   return salt;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/intake/intake_platform.h"
+#include "core/platform/file_error.h"
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -16,7 +18,7 @@ public:
   void add(const std::string& path, Kind kind) { m_kinds[path] = kind; }
   void setGrantsGiven(bool given) { m_grantsGiven = given; }
 
-  std::expected<ResourceValues, std::string> resourceValues(const FileURL& url) override {
+  std::expected<ResourceValues, Error> resourceValues(const FileURL& url) override {
     const auto found = m_kinds.find(url.path());
     const Kind kind = found == m_kinds.end() ? Kind::Unreadable : found->second;
     switch (kind) {
@@ -31,7 +33,7 @@ public:
     case Kind::Unreadable:
       break;
     }
-    return std::unexpected("The file doesn't exist.");
+    return std::unexpected(posixError(ENOENT));
   }
 
   bool startAccessingSecurityScopedResource(const FileURL& url) override {

@@ -1,8 +1,10 @@
 #include "core/matching/file_extensions.h"
 #include "core/matching/folder_scan.h"
+#include "core/platform/file_error.h"
 #include "support/raw_scan.h"
 #include "support/temp_tree.h"
 
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -75,8 +77,8 @@ TEST(ScanSelectsTest, TakesListedPicturesOfTheTopLevelOnly) {
 TEST(ScanSelectsTest, FailsWhenTheFolderIsGoneOrNotAFolder) {
   TempTree tree;
   tree.file("IMG_1.jpg");
-  EXPECT_FALSE(scanSelects(tree.url("deleted")).has_value());
-  EXPECT_FALSE(scanSelects(tree.url("IMG_1.jpg")).has_value());
+  EXPECT_EQ(scanSelects(tree.url("deleted")).error(), posixError(ENOENT));
+  EXPECT_EQ(scanSelects(tree.url("IMG_1.jpg")).error(), posixError(ENOTDIR));
 }
 
 TEST(ScanRawFilesTest, TakesRawEntriesAtEveryDepth) {

@@ -1,10 +1,12 @@
 #include "core/platform/directory_listing.h"
+#include "core/platform/file_error.h"
 #include "core/platform/progress_throttle.h"
 #include "support/child_process.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <dirent.h>
@@ -80,8 +82,9 @@ TEST(DirectoryListingTest, FailsWhenTheFolderCannotBeListed) {
   TempTree tree;
   tree.file("file.jpg");
   const auto ignore = [](std::string_view) {};
-  EXPECT_FALSE(listFolder(tree.path("missing"), ignore).has_value());
-  EXPECT_FALSE(listFolder(tree.path("file.jpg"), ignore).has_value());
+  // The system's errors, in std::generic_category like every other in the core.
+  EXPECT_EQ(listFolder(tree.path("missing"), ignore).error(), posixError(ENOENT));
+  EXPECT_EQ(listFolder(tree.path("file.jpg"), ignore).error(), posixError(ENOTDIR));
 }
 
 // Every walk case at each number of threads; 0 is walkTree on the calling thread.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <expected>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -61,6 +62,76 @@ TEST(FileSystemTest, ExistenceFollowsLinksAndCountsFolders) {
   EXPECT_TRUE(isDanglingLink(folder.url("dangling.xmp")));
   EXPECT_FALSE(isDanglingLink(folder.url("link.xmp")));
   EXPECT_EQ(fileIdentity(folder.url("link.xmp")), fileIdentity(folder.url("file.xmp")));
+}
+
+// Only a folder, reached through links or not, is one; a path that reaches
+// nothing answers the system's error, so that a caller can tell a missing
+// folder from one it may not look at.
+TEST(FileSystemTest, FolderTestFollowsLinksAndReportsTheSystemsError) {
+  TempFolder folder;
+  folder.write("file.jpg", "x");
+  fs::create_directory(folder.path() / "folder");
+  fs::create_directory_symlink("folder", folder.path() / "link");
+  fs::create_symlink("nowhere", folder.path() / "dangling");
+  struct Case {
+    const char* name;
+    std::expected<bool, std::errc> answer;
+  };
+  const Case cases[] = {
+      {"folder", true},
+      {"link", true},
+      {"file.jpg", false},
+      {"missing", std::unexpected(std::errc::no_such_file_or_directory)},
+      {"dangling", std::unexpected(std::errc::no_such_file_or_directory)},
+      {"file.jpg/inside", std::unexpected(std::errc::not_a_directory)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = isFolder(folder.url(c.name));
+    ASSERT_EQ(answer.has_value(), c.answer.has_value());
+    if (answer)
+      EXPECT_EQ(*answer, *c.answer);
+    else
+      EXPECT_EQ(answer.error().code, std::make_error_code(c.answer.error()));
+  }
+}
+
+// One flush per file system, however many of the folders it holds; a folder
+// whose file system was not flushed, or that is not there, is answered false
+// so that its files are flushed one by one.
+TEST(FileSystemTest, SyncsEachFileSystemOnceAndSaysWhichFoldersAreDurable) {
+  static int syncs = 0;
+  syncs = 0;
+  TempFolder folder;
+  fs::create_directory(folder.path() / "a");
+  fs::create_directory(folder.path() / "b");
+  // Always mounted, and never the file system the temporary folder is on.
+  const FileURL proc = *FileURL::fromPath("/proc");
+  ASSERT_NE(fileIdentity(proc)->device, fileIdentity(folder.url("a"))->device);
+  const std::vector<FileURL> folders = {folder.url("a"), proc, folder.url("b"), folder.url("a"),
+                                        folder.url("missing")};
+  ScopedSystemCalls calls;
+  calls->syncfs = [](int fd) {
+    ++syncs;
+    return ::syncfs(fd);
+  };
+  EXPECT_EQ(syncFileSystems(folders), (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_EQ(syncs, 2);
+  EXPECT_TRUE(syncFileSystems({}).empty());
+
+  calls->syncfs = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(syncFileSystems(folders), (std::vector<bool>{false, false, false, false, false}));
+}
+
+TEST(FileErrorTest, OutOfSpaceIsNoRoomOrNoQuota) {
+  EXPECT_TRUE(isOutOfSpace(posixError(ENOSPC)));
+  EXPECT_TRUE(isOutOfSpace(posixError(EDQUOT)));
+  EXPECT_FALSE(isOutOfSpace(posixError(EIO)));
+  EXPECT_FALSE(isOutOfSpace(posixError(EFBIG)));
+  EXPECT_FALSE(isOutOfSpace(corruptFileError()));
 }
 
 TEST(FileSystemTest, ReplaceKeepsPermissionBitsAndLeavesNoTemporary) {

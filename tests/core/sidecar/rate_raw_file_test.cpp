@@ -1,5 +1,5 @@
 #include "core/sidecar/new_sidecar_document.h"
-#include "core/sidecar/rate_raw_file.h"
+#include "core/sidecar/sequential_rating.h"
 #include "core/sidecar/sidecar_location.h"
 #include "support/temp_folder.h"
 
@@ -73,7 +73,7 @@ TEST_P(RateRawFileTest, WritesEverySidecarThatExistsAndCreatesOnlyNameXmp) {
   for (const auto& [name, bytes] : c.before)
     folder.write(name, bytes);
 
-  const RatingResult answer = rateRawFile(c.rating, folder.url("DSC.NEF"));
+  const RatingResult answer = rateRawFileSequentially(c.rating, folder.url("DSC.NEF"));
   const std::expected<bool, Failure> seen =
       answer ? std::expected<bool, Failure>(*answer)
              : std::unexpected(Failure{std::string(answer.error().sidecar.lastPathComponent()),
@@ -147,12 +147,12 @@ TEST(RateRawFileTest, WholeNamePlaceHoldingALinkOrAFolder) {
   TempFolder folder;
   folder.write("dangling/DSC.NEF", "raw");
   fs::create_symlink("nowhere.xmp", folder.path() / "dangling/DSC.NEF.xmp");
-  EXPECT_EQ(rateRawFile(3, folder.url("dangling/DSC.NEF")), true);
+  EXPECT_EQ(rateRawFileSequentially(3, folder.url("dangling/DSC.NEF")), true);
   EXPECT_FALSE(fs::exists(folder.path() / "dangling/nowhere.xmp"));
 
   folder.write("folder/DSC.NEF", "raw");
   fs::create_directories(folder.path() / "folder/DSC.NEF.xmp");
-  const auto refused = rateRawFile(3, folder.url("folder/DSC.NEF"));
+  const auto refused = rateRawFileSequentially(3, folder.url("folder/DSC.NEF"));
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().sidecar, folder.url("folder/DSC.NEF.xmp"));
   EXPECT_EQ(folder.read("folder/DSC.xmp"), newSidecarDocument(3));
@@ -160,7 +160,7 @@ TEST(RateRawFileTest, WholeNamePlaceHoldingALinkOrAFolder) {
   folder.write("linked/DSC.NEF", "raw");
   folder.write("linked/DSC.xmp", darktableStyle("1"));
   fs::create_symlink("DSC.xmp", folder.path() / "linked/DSC.NEF.xmp");
-  EXPECT_EQ(rateRawFile(3, folder.url("linked/DSC.NEF")), true);
+  EXPECT_EQ(rateRawFileSequentially(3, folder.url("linked/DSC.NEF")), true);
   EXPECT_EQ(folder.read("linked/DSC.xmp"), darktableStyle("3"));
   EXPECT_TRUE(fs::is_symlink(folder.path() / "linked/DSC.NEF.xmp"));
 }
@@ -172,8 +172,8 @@ TEST(RateRawFileTest, RawFilesSharingNameXmpEachKeepTheirOwn) {
   folder.write("A.NEF", "raw");
   folder.write("A.CR2.xmp", darktableStyle("1"));
   folder.write("A.NEF.xmp", darktableStyle("5"));
-  EXPECT_EQ(rateRawFile(4, folder.url("A.CR2")), true);
-  EXPECT_EQ(rateRawFile(4, folder.url("A.NEF")), false);
+  EXPECT_EQ(rateRawFileSequentially(4, folder.url("A.CR2")), true);
+  EXPECT_EQ(rateRawFileSequentially(4, folder.url("A.NEF")), false);
   EXPECT_EQ(folder.read("A.xmp"), newSidecarDocument(4));
   EXPECT_EQ(folder.read("A.CR2.xmp"), darktableStyle("4"));
   EXPECT_EQ(folder.read("A.NEF.xmp"), darktableStyle("5"));

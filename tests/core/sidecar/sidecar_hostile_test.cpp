@@ -15,8 +15,8 @@ namespace {
 
 const std::string kXmp = "http://ns.adobe.com/xap/1.0/";
 const std::string kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-const SidecarError kDocumentType(SidecarErrc::cannotUpdateSafely,
-                                 "This XMP document cannot be safely updated.");
+const Error kDocumentType(SidecarErrc::cannotUpdateSafely,
+                          "This XMP document cannot be safely updated.");
 
 std::string packet(const std::string& body) {
   return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"" + kRdf + "\">\n" + body +

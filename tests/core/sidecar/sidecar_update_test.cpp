@@ -51,17 +51,16 @@ std::string xmpDescription(const std::string& rest) {
   return "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"" + kXmp + "\"" + rest;
 }
 
-const SidecarError kDocumentType(SidecarErrc::cannotUpdateSafely,
-                                 "This XMP document cannot be safely updated.");
-const SidecarError kNoDescription(SidecarErrc::noDescription,
-                                  "Existing XMP could not be safely updated.");
-const SidecarError kBadRating(SidecarErrc::invalidRating, "Choose a rating from 1 to 5.");
-const SidecarError kCorruptFile(FileErrc::corruptFile,
-                                "The file could not be read because its content is not in the "
-                                "expected format.");
-const SidecarError kAnyXmlError(xmlErrorCode(0), "");
-SidecarError xmlError(int code) {
-  return SidecarError(xmlErrorCode(code), "");
+const Error kDocumentType(SidecarErrc::cannotUpdateSafely,
+                          "This XMP document cannot be safely updated.");
+const Error kNoDescription(SidecarErrc::noDescription, "Existing XMP could not be safely updated.");
+const Error kBadRating(SidecarErrc::invalidRating, "Choose a rating from 1 to 5.");
+const Error kCorruptFile(FileErrc::corruptFile,
+                         "The file could not be read because its content is not in the "
+                         "expected format.");
+const Error kAnyXmlError(xmlErrorCode(0), "");
+Error xmlError(int code) {
+  return Error(xmlErrorCode(code), "");
 }
 
 struct UpdateCase {
@@ -72,7 +71,7 @@ struct UpdateCase {
   std::string expected;
   /// Expected failure; for XML errors a code of 0 stands for any code and the
   /// message is not compared.
-  std::optional<SidecarError> error = std::nullopt;
+  std::optional<Error> error = std::nullopt;
   /// Also run the case with the document and expectation in UTF-16.
   bool alsoInUtf16 = true;
 };

@@ -1,6 +1,7 @@
 #include "core/platform/file_error.h"
 #include "core/sidecar/new_sidecar_document.h"
-#include "core/sidecar/write_rating.h"
+#include "core/sidecar/sequential_rating.h"
+#include "core/sidecar/sidecar_error.h"
 #include "support/file_bytes.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
@@ -21,7 +22,7 @@ using testing_support::ScopedSystemCalls;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
-const SidecarError kRatingError(SidecarErrc::invalidRating, "Choose a rating from 1 to 5.");
+const Error kRatingError(SidecarErrc::invalidRating, "Choose a rating from 1 to 5.");
 
 // The codes and texts that people and scripts see; each category keeps the
 // name of the domain it stands for.
@@ -43,7 +44,7 @@ TEST(SidecarErrorTest, OwnErrorsKeepTheirDomainCodeAndText) {
   for (const Case& c : cases) {
     EXPECT_STREQ(c.code.category().name(), c.domain);
     EXPECT_EQ(c.code.value(), c.value);
-    EXPECT_EQ(SidecarError(c.code).message, c.message);
+    EXPECT_EQ(Error(c.code).message, c.message);
   }
   EXPECT_EQ(corruptFileError().code, FileErrc::corruptFile);
 }
@@ -74,7 +75,7 @@ class SidecarLocationTest : public testing::TestWithParam<LocationCase> {};
 TEST_P(SidecarLocationTest, NewSidecarLiesBesideTheRawFile) {
   TempFolder folder;
   folder.write(GetParam().raw, "raw");
-  ASSERT_EQ(writeRating(4, folder.url(GetParam().raw)), true);
+  ASSERT_EQ(rateRawFileSequentially(4, folder.url(GetParam().raw)), true);
   EXPECT_EQ(folder.names(), (std::set<std::string>{GetParam().raw, GetParam().sidecar}));
   EXPECT_EQ(folder.read(GetParam().sidecar), golden());
   EXPECT_EQ(folder.read(GetParam().raw), "raw");
@@ -100,8 +101,8 @@ TEST(WriteRatingTest, RatingOutsideOneToFiveTouchesNothing) {
   for (const std::int64_t rating : {std::int64_t{0}, std::int64_t{6}, std::int64_t{-1},
                                     std::numeric_limits<std::int64_t>::min()}) {
     SCOPED_TRACE(rating);
-    EXPECT_EQ(writeRating(rating, folder.url("new.CR2")).error(), kRatingError);
-    EXPECT_EQ(writeRating(rating, folder.url("old.CR2")).error(), kRatingError);
+    EXPECT_EQ(rateRawFileSequentially(rating, folder.url("new.CR2")).error().error, kRatingError);
+    EXPECT_EQ(rateRawFileSequentially(rating, folder.url("old.CR2")).error().error, kRatingError);
   }
   EXPECT_EQ(folder.names(), before);
   EXPECT_EQ(folder.read("old.xmp"), newSidecarDocument(1));
@@ -109,10 +110,10 @@ TEST(WriteRatingTest, RatingOutsideOneToFiveTouchesNothing) {
 
 TEST(WriteRatingTest, RawFilesDifferingOnlyInExtensionShareOneSidecar) {
   TempFolder folder;
-  EXPECT_EQ(writeRating(3, folder.url("A.CR2")), true);
-  EXPECT_EQ(writeRating(3, folder.url("A.DNG")), false);
+  EXPECT_EQ(rateRawFileSequentially(3, folder.url("A.CR2")), true);
+  EXPECT_EQ(rateRawFileSequentially(3, folder.url("A.DNG")), false);
   EXPECT_EQ(folder.read("A.xmp"), newSidecarDocument(3));
-  EXPECT_EQ(writeRating(5, folder.url("A.DNG")), true);
+  EXPECT_EQ(rateRawFileSequentially(5, folder.url("A.DNG")), true);
   EXPECT_EQ(folder.read("A.xmp"), newSidecarDocument(5));
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
 }
@@ -121,9 +122,9 @@ TEST(WriteRatingTest, FolderAtSidecarPathFailsWithTheReadError) {
   TempFolder folder;
   fs::create_directory(folder.path() / "A.xmp");
   EXPECT_EQ(
-      writeRating(3, folder.url("A.CR2")).error(),
-      (SidecarError(std::make_error_code(std::errc::is_a_directory),
-                    "The file \u201CA.xmp\u201D couldn\u2019t be opened because it is a folder.")));
+      rateRawFileSequentially(3, folder.url("A.CR2")).error().error,
+      (Error(std::make_error_code(std::errc::is_a_directory),
+             "The file \u201CA.xmp\u201D couldn\u2019t be opened because it is a folder.")));
   EXPECT_TRUE(fs::is_directory(folder.path() / "A.xmp"));
   EXPECT_TRUE(fs::is_empty(folder.path() / "A.xmp"));
 }
@@ -134,7 +135,7 @@ TEST(WriteRatingTest, LinkedSidecarUpdatesItsFileAndStaysALink) {
   fs::create_directory(folder.path() / "raws");
   fs::create_symlink("../store/shared.xmp", folder.path() / "raws/A.xmp");
 
-  EXPECT_EQ(writeRating(4, folder.url("raws/A.CR2")), true);
+  EXPECT_EQ(rateRawFileSequentially(4, folder.url("raws/A.CR2")), true);
   EXPECT_TRUE(fs::is_symlink(folder.path() / "raws/A.xmp"));
   EXPECT_EQ(folder.read("store/shared.xmp"), newSidecarDocument(4));
   EXPECT_EQ(folder.names("store"), (std::set<std::string>{"shared.xmp"}));
@@ -145,7 +146,8 @@ TEST(WriteRatingTest, LinkedSidecarUpdatesItsFileAndStaysALink) {
 TEST(WriteRatingTest, DanglingLinkAtSidecarPathIsNeverWrittenOver) {
   TempFolder folder;
   fs::create_symlink("elsewhere.xmp", folder.path() / "A.xmp");
-  EXPECT_EQ(writeRating(4, folder.url("A.CR2")).error().code, std::errc::file_exists);
+  EXPECT_EQ(rateRawFileSequentially(4, folder.url("A.CR2")).error().error.code,
+            std::errc::file_exists);
   EXPECT_TRUE(fs::is_symlink(folder.path() / "A.xmp"));
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.xmp"}));
 }
@@ -154,9 +156,9 @@ TEST(WriteRatingTest, RefusedDocumentStaysAsItWas) {
   TempFolder folder;
   const std::string document = "<!DOCTYPE x>" + newSidecarDocument(1);
   folder.write("A.xmp", document);
-  EXPECT_EQ(writeRating(5, folder.url("A.CR2")).error(),
-            (SidecarError(SidecarErrc::cannotUpdateSafely,
-                          "This XMP document cannot be safely updated.")));
+  EXPECT_EQ(
+      rateRawFileSequentially(5, folder.url("A.CR2")).error().error,
+      (Error(SidecarErrc::cannotUpdateSafely, "This XMP document cannot be safely updated.")));
   EXPECT_EQ(folder.read("A.xmp"), document);
 }
 
@@ -169,14 +171,13 @@ TEST(WriteRatingTest, FailedWritesLeaveOldSidecarsAndNoTemporary) {
     return -1;
   };
   const auto full = [](std::string_view name) {
-    return SidecarError(
-        std::make_error_code(std::errc::no_space_on_device),
-        "The file \u201C" + std::string(name) +
-            "\u201D couldn\u2019t be saved because there isn\u2019t enough space on the "
-            "volume.");
+    return Error(std::make_error_code(std::errc::no_space_on_device),
+                 "The file \u201C" + std::string(name) +
+                     "\u201D couldn\u2019t be saved because there isn\u2019t enough space on the "
+                     "volume.");
   };
-  EXPECT_EQ(writeRating(5, folder.url("old.CR2")).error(), full("old.xmp"));
-  EXPECT_EQ(writeRating(5, folder.url("new.CR2")).error(), full("new.xmp"));
+  EXPECT_EQ(rateRawFileSequentially(5, folder.url("old.CR2")).error().error, full("old.xmp"));
+  EXPECT_EQ(rateRawFileSequentially(5, folder.url("new.CR2")).error().error, full("new.xmp"));
   EXPECT_EQ(folder.read("old.xmp"), newSidecarDocument(1));
   EXPECT_EQ(folder.names(), (std::set<std::string>{"old.xmp"}));
 }

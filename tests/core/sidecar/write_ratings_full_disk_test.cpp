@@ -3,7 +3,7 @@
 // each replaced sidecar before it writes the next; a fault seam cannot show
 // what holding them all at once costs, so the test uses a small memory file
 // system of its own.
-#include "core/sidecar/rate_raw_file.h"
+#include "core/sidecar/sequential_rating.h"
 #include "core/sidecar/write_ratings.h"
 #include "support/temp_folder.h"
 
@@ -132,7 +132,7 @@ std::optional<Outcome> rateOnNearlyFullDisk(std::optional<std::size_t> batchSize
         *batchSize);
   } else {
     for (const FileURL& raw : raws)
-      outcome.results.push_back(rateRawFile(3, raw));
+      outcome.results.push_back(rateRawFileSequentially(3, raw));
   }
   // Failures name their sidecar; from the root, so that two runs compare.
   for (auto& result : outcome.results)

@@ -1,5 +1,5 @@
 #include "core/sidecar/new_sidecar_document.h"
-#include "core/sidecar/rate_raw_file.h"
+#include "core/sidecar/sequential_rating.h"
 #include "core/sidecar/write_ratings.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
@@ -108,7 +108,7 @@ std::vector<RatingResult> batched(std::int64_t rating, const std::vector<FileURL
 std::vector<RatingResult> oneByOne(std::int64_t rating, const std::vector<FileURL>& files) {
   std::vector<RatingResult> results;
   for (const auto& file : files)
-    results.push_back(rateRawFile(rating, file));
+    results.push_back(rateRawFileSequentially(rating, file));
   return results;
 }
 

@@ -1,0 +1,178 @@
+#include "core/sidecar/batch_commit.h"
+
+#include "core/platform/file_error.h"
+#include "core/platform/file_system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <vector>
+
+namespace quillmere {
+
+namespace {
+
+// A live run keeps its temporaries for seconds; anything this old was left by
+// a run that was interrupted, even in a folder that another run claims.
+constexpr std::chrono::hours kStaleAge{1};
+
+StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
+  return kind == SidecarWrite::Kind::Create ? StagedFile::Placement::CreateOnly
+                                            : StagedFile::Placement::Replace;
+}
+
+// Where a sidecar's temporary goes: beside the file that a replacement reaches
+// through links, as StagedFile places it.
+FileURL stagingFolder(const SidecarWrite& write) {
+  const FileURL target =
+      write.kind == SidecarWrite::Kind::Create ? write.sidecar : resolvingSymlinks(write.sidecar);
+  return target.deletingLastPathComponent();
+}
+
+bool isAlreadyThere(const Error& error) {
+  return error.code == std::errc::file_exists;
+}
+
+} // namespace
+
+void BatchCommit::commit(std::span<BatchEntry> entries) {
+  std::size_t roundSize = entries.size();
+  for (std::size_t next = 0; next < entries.size();)
+    next = commitRound(entries, next, roundSize);
+  m_claims.clear();
+}
+
+// A batch holds every temporary and every replaced file until its renames
+// are done, where one call after another would have freed each replaced
+// file before writing the next. So when the file system runs out of space,
+// what is staged is committed, the replaced files are let go, and the
+// remaining files go on in rounds of half as many, down to one at a time: a
+// file fails for want of space only when nothing is held that one call
+// after another would not hold. Answers the entry to start the next round at.
+std::size_t BatchCommit::commitRound(std::span<BatchEntry> entries, std::size_t first,
+                                     std::size_t& roundSize) {
+  std::size_t staged = 0;
+  std::size_t next = first;
+  bool outOfSpace = false;
+  for (; next < entries.size() && staged < roundSize; ++next) {
+    if (!stageDecided(entries[next])) {
+      outOfSpace = true;
+      break;
+    }
+    if (entries[next].staged)
+      ++staged;
+  }
+  if (staged > 0)
+    finishRound(entries.subspan(first, next - first));
+  if (!outOfSpace)
+    return next;
+  if (staged > 0) {
+    roundSize = std::max<std::size_t>(staged / 2, 1);
+  } else if (!m_releasing) {
+    // The failure stands: it is the one a call made now would meet.
+    entries[next].decision.reset();
+    return next + 1;
+  }
+  m_replaced.wait();
+  m_releasing = false;
+  return next;
+}
+
+void BatchCommit::finishRound(std::span<BatchEntry> round) {
+  flushStaged(round);
+  std::set<std::string> folders;
+  for (BatchEntry& entry : round)
+    moveIntoPlace(entry, folders);
+  for (const auto& folder : folders)
+    syncFolder(*FileURL::fromPath(folder));
+  // The old files are freed while the next batch is prepared.
+  m_replaced.release();
+  m_releasing = true;
+}
+
+// False when the file system has no room for the entry's temporary: its
+// decision is then kept, to be staged again once the files before it are
+// in place.
+bool BatchCommit::stageDecided(BatchEntry& entry) {
+  if (!entry.decision)
+    return true;
+  SidecarDecision& decision = *entry.decision;
+  if (!decision)
+    entry.result = std::unexpected(decision.error());
+  else if (!*decision)
+    entry.result = false;
+  else if (!stage(entry, **decision))
+    return false;
+  entry.decision.reset();
+  return true;
+}
+
+bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
+  prepareFolder(stagingFolder(write));
+  auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
+                                  StagedFile::Durability::Deferred);
+  if (!staged) {
+    entry.result = std::unexpected(staged.error());
+    return !isOutOfSpace(staged.error());
+  }
+  entry.result = true;
+  entry.kind = write.kind;
+  entry.staged = std::move(*staged);
+  return true;
+}
+
+// One flush per file system instead of one per file; where that fails, each
+// file is flushed on its own so that each answers for itself.
+void BatchCommit::flushStaged(std::span<BatchEntry> round) {
+  std::vector<BatchEntry*> staged;
+  std::vector<FileURL> folders;
+  for (BatchEntry& entry : round) {
+    if (!entry.staged)
+      continue;
+    staged.push_back(&entry);
+    folders.push_back(entry.staged->target().deletingLastPathComponent());
+  }
+  const std::vector<bool> durable = syncFileSystems(folders);
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (durable[i])
+      continue;
+    BatchEntry& entry = *staged[i];
+    if (auto flushed = entry.staged->flush(); !flushed) {
+      entry.result = std::unexpected(flushed.error());
+      entry.staged.reset();
+    }
+  }
+}
+
+void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders) {
+  if (!entry.staged)
+    return;
+  if (entry.kind == SidecarWrite::Kind::Replace)
+    m_replaced.hold(entry.staged->target());
+  const auto moved = entry.staged->moveIntoPlace();
+  const FileURL folder = entry.staged->target().deletingLastPathComponent();
+  entry.staged.reset();
+  if (moved) {
+    folders.insert(folder.path());
+    return;
+  }
+  entry.result = std::unexpected(moved.error());
+  // Something took the new sidecar's place since it was prepared (another
+  // name for the same file, or another program): decide afresh, as a call
+  // made now would.
+  if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
+    entry.result = writeSidecarRating(m_rating, entry.target);
+}
+
+// Leftovers of interrupted runs go before this run puts its first
+// temporary there; the claim then keeps other runs from taking ours for
+// leftovers until the batch is committed.
+void BatchCommit::prepareFolder(const FileURL& folder) {
+  if (m_claims.contains(folder.path()))
+    return;
+  if (m_cleanedFolders.insert(folder.path()).second)
+    removeAbandonedStagedFiles(folder, kStaleAge);
+  m_claims.emplace(folder.path(), FolderClaim(folder));
+}
+
+} // namespace quillmere

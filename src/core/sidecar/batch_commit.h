@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/platform/replaced_files.h"
+#include "core/platform/staged_file.h"
+#include "core/sidecar/rating_result.h"
+#include "core/sidecar/sidecar_location.h"
+#include "core/sidecar/sidecar_write.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+namespace quillmere {
+
+/// What a sidecar's read calls for: a write, nothing, or a refusal.
+using SidecarDecision = std::expected<std::optional<SidecarWrite>, Error>;
+
+/// One sidecar of a rating batch, from its reading to its answer.
+struct BatchEntry {
+  /// The RAW file's place in the run's list.
+  std::size_t index = 0;
+  SidecarTarget target;
+  /// Whether this is the RAW file's last sidecar.
+  bool closesRawFile = true;
+  /// The answer; final once the batch is committed.
+  SidecarResult result = true;
+  /// What was read, until it is decided.
+  std::optional<SidecarRead> read;
+  /// What was decided, until it is staged.
+  std::optional<SidecarDecision> decision;
+  /// Its temporary, from staging until the rename.
+  std::optional<StagedFile> staged;
+  SidecarWrite::Kind kind = SidecarWrite::Kind::Create;
+};
+
+/// The commit rounds of a rating run: the decided sidecars of a batch are
+/// staged as hidden temporaries in list order, made durable with one flush
+/// per file system, renamed into place (no-replace for new sidecars) and
+/// their folders flushed once. One lives for a whole run, since what it
+/// cleans up and lets go spans batches.
+class BatchCommit {
+public:
+  explicit BatchCommit(std::int64_t rating) : m_rating(rating) {}
+
+  /// Commits every decided entry of \p entries and gives each its final
+  /// answer, exactly as writing them one after another would: a sidecar whose
+  /// new place was taken meanwhile is decided afresh, and when the file system
+  /// runs out of space the rest goes on in smaller rounds.
+  void commit(std::span<BatchEntry> entries);
+
+private:
+  std::size_t commitRound(std::span<BatchEntry> entries, std::size_t first, std::size_t& roundSize);
+  void finishRound(std::span<BatchEntry> round);
+  bool stageDecided(BatchEntry& entry);
+  bool stage(BatchEntry& entry, const SidecarWrite& write);
+  static void flushStaged(std::span<BatchEntry> round);
+  void moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders);
+  void prepareFolder(const FileURL& folder);
+
+  std::int64_t m_rating;
+  std::set<std::string> m_cleanedFolders;
+  std::map<std::string, FolderClaim> m_claims;
+  ReplacedFiles m_replaced;
+  // Replaced files may still be being let go: the space they free is not
+  // there yet.
+  bool m_releasing = false;
+};
+
+} // namespace quillmere

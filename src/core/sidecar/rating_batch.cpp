@@ -1,0 +1,134 @@
+#include "core/sidecar/rating_batch.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace quillmere {
+
+namespace {
+
+// Sidecars are held in memory from their reading until their batch is
+// committed; a batch of large ones is committed early.
+constexpr std::size_t kMostHeldBytes = std::size_t{64} << 20U;
+constexpr std::size_t kMostDecidingThreads = 4;
+
+// Each folder claimed holds a descriptor until the batch is committed; a batch
+// spread over many folders is committed early so that the temporaries, and
+// the rest of the process, never run out of them.
+constexpr std::size_t kMaxClaimedFolders = 64;
+
+} // namespace
+
+bool RatingBatch::isFull(std::size_t batchSize) const {
+  return m_sidecarCount >= batchSize || m_heldBytes >= kMostHeldBytes ||
+         m_folders.size() >= kMaxClaimedFolders;
+}
+
+bool RatingBatch::touchesPending(const FileURL& sidecar) const {
+  if (m_pendingPaths.empty())
+    return false;
+  if (m_pendingPaths.contains(sidecar.path()))
+    return true;
+  if (const auto identity = fileIdentity(sidecar); identity && m_pendingFiles.contains(*identity))
+    return true;
+  // A link to nowhere may lead to a sidecar this batch is about to create.
+  return isDanglingLink(sidecar);
+}
+
+void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool closesRawFile) {
+  BatchEntry entry{.index = index,
+                   .target = target,
+                   .closesRawFile = closesRawFile,
+                   .result = true,
+                   .read = std::nullopt,
+                   .decision = std::nullopt,
+                   .staged = std::nullopt,
+                   .kind = SidecarWrite::Kind::Create};
+  auto read = readSidecar(m_rating, target);
+  if (!read) {
+    entry.result = std::unexpected(read.error());
+    ++m_sidecarCount;
+  } else if (read->staysMissing()) {
+    entry.result = false;
+  } else {
+    ++m_sidecarCount;
+    markPending(*read);
+    m_heldBytes += read->document.size();
+    entry.read = std::move(*read);
+  }
+  m_entries.push_back(std::move(entry));
+}
+
+void RatingBatch::commit() {
+  decideAll();
+  m_commit.commit(m_entries);
+  for (const BatchEntry& entry : m_entries)
+    report(entry);
+  m_entries.clear();
+  m_sidecarCount = 0;
+  m_heldBytes = 0;
+  m_pendingPaths.clear();
+  m_pendingFiles.clear();
+  m_folders.clear();
+}
+
+// A RAW file's answer is complete with its last sidecar, which may be
+// committed a batch later than the first.
+void RatingBatch::report(const BatchEntry& entry) {
+  m_outcome.add(entry.target.sidecar, entry.result);
+  if (!entry.closesRawFile)
+    return;
+  m_onResult(entry.index, m_outcome.result());
+  m_outcome = RatingOutcome{};
+}
+
+// Marked when read, before it is known whether the file will be written: a
+// later file that touches one that is not written then waits for a commit,
+// which changes no result.
+// The folders are those the batch may claim when it stages at commit.
+void RatingBatch::markPending(const SidecarRead& read) {
+  m_pendingPaths.insert(read.sidecar.path());
+  m_folders.insert(read.sidecar.deletingLastPathComponent().path());
+  if (!read.existing)
+    return;
+  const FileURL target = resolvingSymlinks(read.sidecar);
+  m_pendingPaths.insert(target.path());
+  m_folders.insert(target.deletingLastPathComponent().path());
+  m_pendingFiles.insert(*read.existing);
+}
+
+// Deciding touches no file, so the files of a batch are decided on several
+// threads; staging and everything after it stays in list order.
+void RatingBatch::decideAll() {
+  std::vector<BatchEntry*> undecided;
+  for (BatchEntry& entry : m_entries)
+    if (entry.read)
+      undecided.push_back(&entry);
+  if (undecided.empty())
+    return;
+  const std::span<BatchEntry*> all(undecided);
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                      std::min(kMostDecidingThreads, all.size()));
+  const std::size_t share = (all.size() + threads - 1) / threads;
+  std::vector<std::jthread> helpers;
+  for (std::size_t start = share; start < all.size(); start += share) {
+    const auto part = all.subspan(start, std::min(share, all.size() - start));
+    try {
+      helpers.emplace_back([this, part] { decide(part); });
+    } catch (const std::system_error&) {
+      decide(part);
+    }
+  }
+  decide(all.first(std::min(share, all.size())));
+}
+
+void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
+  for (BatchEntry* entry : entries) {
+    entry->decision = decideSidecarWrite(m_rating, std::move(*entry->read));
+    entry->read.reset();
+  }
+}
+
+} // namespace quillmere
