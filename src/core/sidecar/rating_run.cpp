@@ -12,9 +12,8 @@ constexpr std::size_t kListedFailures = 5;
 } // namespace
 
 RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
-                          const RatingProgress& progress, std::stop_token stop) {
+                          const RatingProgress& progress, RatingRunControl control) {
   RatingRunResult result;
-  RatingRunControl control{.stop = std::move(stop), .onBatchCommitted = {}};
   if (progress)
     control.onBatchCommitted = [&](std::size_t done) { progress(done, rawFiles.size()); };
   const std::size_t handled = writeRatings(

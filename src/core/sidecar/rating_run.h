@@ -2,6 +2,7 @@
 
 #include "core/platform/error.h"
 #include "core/platform/file_url.h"
+#include "core/sidecar/write_ratings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +42,13 @@ struct RatingRunResult {
 using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 /// Writes \p rating for every file of \p rawFiles in list order. A failure is
-/// recorded and the run goes on; the run itself never fails. Once \p stop is
-/// requested, the batch in flight is finished and the files after it are
-/// counted as notRated (see RatingRunControl).
+/// recorded and the run goes on; the run itself never fails. Once
+/// \p control's stop is requested, the batch in flight is finished and the
+/// files after it are counted as notRated. \p progress, when given, takes the
+/// place of control's onBatchCommitted.
 [[nodiscard]] RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles,
                                         const RatingProgress& progress = {},
-                                        std::stop_token stop = {});
+                                        RatingRunControl control = {});
 
 /// "<file name> — <message>": the RAW file named without its folder. A
 /// failing sidecar other than NAME.xmp is named before the message
