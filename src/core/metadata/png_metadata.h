@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/metadata/byte_source.h"
+#include "core/metadata/embedded_metadata.h"
+
+#include <expected>
+#include <string_view>
+
+namespace quillmere {
+
+/// True when \p head begins with the PNG signature.
+[[nodiscard]] bool looksLikePng(std::string_view head);
+
+/// Reads the XMP packet (the iTXt chunk "XML:com.adobe.xmp", plain or
+/// deflated) and the EXIF rating tags (the eXIf chunk) of a PNG file,
+/// walking its chunks by their headers to IEND, or only to the image data
+/// once an XMP packet is found. A chunk whose checksum does not match, or
+/// that is larger than a metadata chunk can be, counts as missing. Fails with
+/// the corrupt-file error when the chunk structure is damaged, or with the
+/// source's read error.
+[[nodiscard]] std::expected<EmbeddedMetadata, Error> readPngMetadata(ByteSource& source);
+
+} // namespace quillmere

@@ -1,0 +1,51 @@
+#include "core/metadata/xmp_rating.h"
+
+#include "core/sidecar/rating_value.h"
+#include "core/xml/xml_document_index.h"
+
+namespace quillmere {
+
+namespace {
+
+constexpr std::string_view kXmpBasicNamespace = "http://ns.adobe.com/xap/1.0/";
+
+bool isRatingName(std::string_view namespaceURI, std::string_view localName) {
+  return localName == "Rating" && namespaceURI == kXmpBasicNamespace;
+}
+
+bool isNothing(std::string_view, std::string_view) {
+  return false;
+}
+
+std::optional<SelectRating> ratingOf(std::string_view text) {
+  const std::optional<double> number = readRatingValue(text);
+  if (!number)
+    return std::nullopt;
+  return SelectRating::fromNumber(*number);
+}
+
+} // namespace
+
+std::optional<SelectRating> xmpRating(std::string_view packet) {
+  while (packet.ends_with('\0'))
+    packet.remove_suffix(1);
+  const auto index = XmlDocumentIndex::build(packet, {isNothing, isRatingName});
+  if (!index || index->hasDocumentType())
+    return std::nullopt;
+  for (const XmlElement& element : index->elements()) {
+    // Attributes stand before the element's own text in the document.
+    for (const XmlAttribute& attribute : index->attributes(element)) {
+      if (!isRatingName(attribute.namespaceURI, attribute.localName))
+        continue;
+      if (auto rating = ratingOf(index->keptValue(attribute.keptValue)))
+        return rating;
+    }
+    if (isRatingName(element.namespaceURI, element.localName)) {
+      if (auto rating = ratingOf(index->keptValue(element.keptValue)))
+        return rating;
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace quillmere
