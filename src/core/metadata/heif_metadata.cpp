@@ -3,6 +3,7 @@
 #include "core/metadata/tiff_directory.h"
 #include "core/platform/file_error.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <libheif/heif.h>
@@ -31,23 +32,23 @@ std::int64_t positionOf(void* userdata) {
   return static_cast<std::int64_t>(static_cast<ReaderState*>(userdata)->position);
 }
 
+// libheif asserts that reads succeed once it has checked the file size, so a
+// failed read is answered with zeros and remembered, and the file refused.
 int readInto(void* data, std::size_t size, void* userdata) {
   auto& state = *static_cast<ReaderState*>(userdata);
   const auto bytes = state.source.read(state.position, size);
-  if (!bytes) {
-    state.failed = true;
-    return 1;
-  }
-  std::memcpy(data, bytes->data(), size);
+  if (bytes)
+    std::memcpy(data, bytes->data(), size);
+  else
+    std::memset(data, 0, size);
+  state.failed = state.failed || !bytes;
   state.position += size;
   return 0;
 }
 
 int seekTo(std::int64_t position, void* userdata) {
   auto& state = *static_cast<ReaderState*>(userdata);
-  if (position < 0 || static_cast<std::uint64_t>(position) > state.source.size())
-    return 1;
-  state.position = static_cast<std::uint64_t>(position);
+  state.position = static_cast<std::uint64_t>(std::max<std::int64_t>(position, 0));
   return 0;
 }
 
@@ -121,9 +122,11 @@ std::expected<EmbeddedMetadata, Error> readHeifMetadata(ByteSource& source) {
   if (!context)
     return std::unexpected(corruptFileError());
   ReaderState state{source};
-  if (heif_context_read_from_reader(context.get(), &kReader, &state, nullptr).code !=
-      heif_error_Ok)
-    return std::unexpected(state.failed ? source.lastError() : corruptFileError());
+  const heif_error parsed = heif_context_read_from_reader(context.get(), &kReader, &state, nullptr);
+  if (state.failed)
+    return std::unexpected(source.lastError());
+  if (parsed.code != heif_error_Ok)
+    return std::unexpected(corruptFileError());
   heif_image_handle* primary = nullptr;
   if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
     return std::unexpected(corruptFileError());
@@ -148,6 +151,8 @@ std::expected<EmbeddedMetadata, Error> readHeifMetadata(ByteSource& source) {
       }
     }
   }
+  if (state.failed)
+    return std::unexpected(source.lastError());
   return found;
 }
 

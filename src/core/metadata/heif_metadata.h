@@ -14,11 +14,12 @@ namespace quillmere {
 
 /// Reads the XMP packet (a metadata item of type "mime" and content type
 /// "application/rdf+xml") and the EXIF rating tags (an "Exif" item) of the
-/// primary image of a HEIF file, through libheif, which reads the box
-/// structure and then only those items; image data is never decoded.
-/// An item that cannot be read, is damaged or is larger than such an item
-/// can be counts as missing. Fails with the corrupt-file error when libheif
-/// refuses the file, or with the source's read error.
+/// primary image of a HEIF file, through libheif. libheif reads the box
+/// structure and, while it does, the coded data of the primary image too,
+/// within the source's budget; nothing is decoded. An item that is damaged or
+/// larger than such an item can be counts as missing. Fails with the
+/// corrupt-file error when libheif refuses the file, or with the source's read
+/// error (also when the budget runs out).
 [[nodiscard]] std::expected<EmbeddedMetadata, Error> readHeifMetadata(ByteSource& source);
 
 } // namespace quillmere
