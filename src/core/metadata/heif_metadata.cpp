@@ -142,6 +142,8 @@ std::expected<EmbeddedMetadata, Error> readHeifMetadata(ByteSource& source) {
   for (const heif_item_id item : items) {
     if (!found.xmpPacket && isXmpItem(handle.get(), item)) {
       found.xmpPacket = itemBytes(handle.get(), item, kMostXmpBytes);
+      if (!found.xmpPacket)
+        return std::unexpected(state.failed ? source.lastError() : corruptFileError());
     } else if (!exifFound && isExifItem(handle.get(), item)) {
       if (const auto bytes = itemBytes(handle.get(), item, kMostExifBytes)) {
         if (const auto tags = exifOfItem(*bytes)) {

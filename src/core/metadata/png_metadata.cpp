@@ -59,12 +59,15 @@ std::optional<std::string> inflateBounded(std::string_view compressed) {
   return text;
 }
 
-// The text of an iTXt chunk whose keyword is the XMP one; none otherwise.
+bool hasXmpKeyword(std::string_view data) {
+  return data.size() > kXmpKeyword.size() && data.starts_with(kXmpKeyword) &&
+         data[kXmpKeyword.size()] == '\0';
+}
+
+// The text of an iTXt chunk that has the XMP keyword; none when its header
+// or its deflated text is damaged or the text is too long.
 std::optional<std::string> xmpOfInternationalText(std::string_view data) {
-  const std::size_t keywordEnd = data.find('\0');
-  if (keywordEnd == std::string_view::npos || data.substr(0, keywordEnd) != kXmpKeyword)
-    return std::nullopt;
-  std::string_view rest = data.substr(keywordEnd + 1);
+  std::string_view rest = data.substr(kXmpKeyword.size() + 1);
   if (rest.size() < 2)
     return std::nullopt;
   const bool compressed = rest[0] != '\0';
@@ -82,6 +85,31 @@ std::optional<std::string> xmpOfInternationalText(std::string_view data) {
   if (!deflate)
     return std::nullopt;
   return inflateBounded(rest);
+}
+
+// The XMP packet of the iTXt chunk whose data begins at \p data: none for
+// other text; the corrupt-file error when the XMP chunk is damaged or larger
+// than a packet is read.
+std::expected<std::optional<std::string>, Error> xmpOfChunk(ByteSource& source, std::uint64_t data,
+                                                             std::uint64_t length) {
+  const auto keyword = source.read(data, static_cast<std::size_t>(
+                                             std::min<std::uint64_t>(length, kXmpKeyword.size() + 1)));
+  if (!keyword)
+    return std::unexpected(source.lastError());
+  if (!hasXmpKeyword(*keyword))
+    return std::optional<std::string>();
+  if (length > kMostXmpBytes + kXmpKeyword.size() + 16)
+    return std::unexpected(corruptFileError());
+  const auto bytes = source.read(data, static_cast<std::size_t>(length) + 4);
+  if (!bytes)
+    return std::unexpected(source.lastError());
+  const std::string_view body = std::string_view(*bytes).substr(0, length);
+  if (checksumOf("iTXt", body) != bigEndian32(*bytes, length))
+    return std::unexpected(corruptFileError());
+  auto packet = xmpOfInternationalText(body);
+  if (!packet)
+    return std::unexpected(corruptFileError());
+  return packet;
 }
 
 std::optional<RatingTags> exifOfChunk(std::string_view data) {
@@ -121,17 +149,18 @@ std::expected<EmbeddedMetadata, Error> readPngMetadata(ByteSource& source) {
     if (type == "IDAT" && found.xmpPacket)
       break;
     const std::uint64_t data = position + 8;
-    const bool wanted = (type == "iTXt" && !found.xmpPacket && length <= kMostXmpBytes + 256) ||
-                        (type == "eXIf" && !exifFound && length <= kMostExifBytes);
-    if (wanted) {
+    if (type == "iTXt" && !found.xmpPacket) {
+      auto packet = xmpOfChunk(source, data, length);
+      if (!packet)
+        return std::unexpected(packet.error());
+      found.xmpPacket = std::move(*packet);
+    } else if (type == "eXIf" && !exifFound && length <= kMostExifBytes) {
       const auto bytes = source.read(data, static_cast<std::size_t>(length) + 4);
       if (!bytes)
         return std::unexpected(source.lastError());
       const std::string_view body = std::string_view(*bytes).substr(0, length);
       if (checksumOf(type, body) == bigEndian32(*bytes, length)) {
-        if (type == "iTXt") {
-          found.xmpPacket = xmpOfInternationalText(body);
-        } else if (const auto tags = exifOfChunk(body)) {
+        if (const auto tags = exifOfChunk(body)) {
           found.exif = *tags;
           exifFound = true;
         }

@@ -48,8 +48,11 @@ std::expected<SelectRating, Error> readSelectRating(const FileURL& location) {
   if (!metadata)
     return std::unexpected(metadata.error());
   if (metadata->xmpPacket) {
-    if (const auto rating = xmpRating(*metadata->xmpPacket))
-      return *rating;
+    const auto rating = xmpRating(*metadata->xmpPacket);
+    if (!rating)
+      return std::unexpected(rating.error());
+    if (*rating)
+      return **rating;
   }
   return exifRating(metadata->exif);
 }

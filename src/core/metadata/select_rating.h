@@ -51,7 +51,9 @@ private:
 /// Fails with the system's error when the file cannot be opened or read (a
 /// folder is EISDIR, anything else that is not a regular file EINVAL), and
 /// with the corrupt-file error when its content is damaged or is none of the
-/// four formats. Callers count a failure as no own rating.
+/// four formats; an XMP packet that is there but cannot be read is damage,
+/// since the rating it holds would decide. Callers count a failure as no own
+/// rating.
 [[nodiscard]] std::expected<SelectRating, Error> readSelectRating(const FileURL& location);
 
 } // namespace quillmere

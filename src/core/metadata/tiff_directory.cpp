@@ -72,6 +72,7 @@ std::optional<XmpTagPlace> xmpPlace(const Entry& entry, const Endian& endian, st
                                     std::uint64_t length) {
   if (entry.type != TiffType::byte && entry.type != TiffType::undefined)
     return std::nullopt;
+  // A packet is far longer than the four bytes a value field holds in place.
   if (entry.count <= 4 || entry.count > kMostXmpBytes)
     return std::nullopt;
   const std::uint64_t offset = endian.u32(entry.field, 0);
@@ -117,8 +118,10 @@ std::expected<TiffDirectory, Error> readTiffDirectory(ByteSource& source, std::u
       found.ratingTags.rating = numberOf(entry, endian);
     else if (entry.tag == kRatingPercentTag && !found.ratingTags.ratingPercent)
       found.ratingTags.ratingPercent = numberOf(entry, endian);
-    else if (entry.tag == kXmpTag && !found.xmpPacket)
+    else if (entry.tag == kXmpTag && !found.xmpPacket && !found.xmpPacketUnreadable) {
       found.xmpPacket = xmpPlace(entry, endian, start, length);
+      found.xmpPacketUnreadable = !found.xmpPacket;
+    }
   }
   return found;
 }

@@ -19,6 +19,9 @@ struct XmpTagPlace {
 struct TiffDirectory {
   RatingTags ratingTags;
   std::optional<XmpTagPlace> xmpPacket;
+  /// Tag 700 is there but its bytes are not: outside the span, larger than an
+  /// XMP packet is read, or of a type that cannot hold one.
+  bool xmpPacketUnreadable = false;
 };
 
 /// Reads the first directory (IFD0) of the TIFF structure (little- or

@@ -1,6 +1,7 @@
 #include "core/metadata/tiff_metadata.h"
 
 #include "core/metadata/tiff_directory.h"
+#include "core/platform/file_error.h"
 
 namespace quillmere {
 
@@ -13,6 +14,8 @@ std::expected<EmbeddedMetadata, Error> readTiffMetadata(ByteSource& source) {
   const auto directory = readTiffDirectory(source, 0, source.size());
   if (!directory)
     return std::unexpected(directory.error());
+  if (directory->xmpPacketUnreadable)
+    return std::unexpected(corruptFileError());
   EmbeddedMetadata found;
   found.exif = directory->ratingTags;
   if (directory->xmpPacket) {

@@ -14,7 +14,7 @@ namespace quillmere {
 /// Reads the XMP packet (tag 700) and the rating tags of a TIFF file's
 /// first directory; later directories (pages, thumbnails) are not read.
 /// Fails with the corrupt-file error when the header or that directory is
-/// damaged, or with the source's read error.
+/// damaged or tag 700's packet cannot be read, or with the source's read error.
 [[nodiscard]] std::expected<EmbeddedMetadata, Error> readTiffMetadata(ByteSource& source);
 
 } // namespace quillmere

@@ -1,5 +1,6 @@
 #include "core/metadata/xmp_rating.h"
 
+#include "core/platform/file_error.h"
 #include "core/sidecar/rating_value.h"
 #include "core/xml/xml_document_index.h"
 
@@ -26,12 +27,12 @@ std::optional<SelectRating> ratingOf(std::string_view text) {
 
 } // namespace
 
-std::optional<SelectRating> xmpRating(std::string_view packet) {
+std::expected<std::optional<SelectRating>, Error> xmpRating(std::string_view packet) {
   while (packet.ends_with('\0'))
     packet.remove_suffix(1);
   const auto index = XmlDocumentIndex::build(packet, {isNothing, isRatingName});
   if (!index || index->hasDocumentType())
-    return std::nullopt;
+    return std::unexpected(corruptFileError());
   for (const XmlElement& element : index->elements()) {
     // Attributes stand before the element's own text in the document.
     for (const XmlAttribute& attribute : index->attributes(element)) {
@@ -45,7 +46,7 @@ std::optional<SelectRating> xmpRating(std::string_view packet) {
         return rating;
     }
   }
-  return std::nullopt;
+  return std::optional<SelectRating>();
 }
 
 } // namespace quillmere
