@@ -18,6 +18,13 @@ bool isNothing(std::string_view, std::string_view) {
   return false;
 }
 
+// Most packets of unrated selects name no rating at all; they need no parse.
+// A rating's name in UTF-16, either byte order, holds these bytes too.
+bool mayHoldRating(std::string_view packet) {
+  return packet.find("Rating") != std::string_view::npos ||
+         packet.find(std::string_view("R\0a\0t\0i\0n\0g", 11)) != std::string_view::npos;
+}
+
 std::optional<SelectRating> ratingOf(std::string_view text) {
   const std::optional<double> number = readRatingValue(text);
   if (!number)
@@ -28,6 +35,8 @@ std::optional<SelectRating> ratingOf(std::string_view text) {
 } // namespace
 
 std::expected<std::optional<SelectRating>, Error> xmpRating(std::string_view packet) {
+  if (!mayHoldRating(packet))
+    return std::optional<SelectRating>();
   while (packet.ends_with('\0'))
     packet.remove_suffix(1);
   const auto index = XmlDocumentIndex::build(packet, {isNothing, isRatingName});

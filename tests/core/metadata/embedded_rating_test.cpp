@@ -39,12 +39,19 @@ TEST_P(XmpRatingTest, ReadsTheRatingAsExportersWriteIt) {
   EXPECT_EQ(*rating, GetParam().expected);
 }
 
-TEST(XmpRatingTest, DamagedPacketsAreTheCorruptFileError) {
+TEST(XmpRatingTest, DamagedPacketsNamingARatingAreTheCorruptFileError) {
+  const std::string utf16Rating("<\0a\0 \0R\0a\0t\0i\0n\0g\0", 20);
   for (const std::string& packet : {xmpPacket("3").substr(0, 200), "<!DOCTYPE x>" + xmpPacket("3"),
-                                    std::string(), std::string("<a>\0</a>", 8)}) {
+                                    xmpPacket("3") + "<", "\xFF\xFE" + utf16Rating}) {
     const auto rating = xmpRating(packet);
     ASSERT_FALSE(rating.has_value()) << packet;
     EXPECT_EQ(rating.error(), corruptFileError()) << packet;
+  }
+  // Damage elsewhere cannot hide a rating, so there is none to miss.
+  for (const std::string& packet : {std::string(), std::string("<a>\0</a>", 8), std::string("<a")}) {
+    const auto rating = xmpRating(packet);
+    ASSERT_TRUE(rating.has_value()) << packet;
+    EXPECT_EQ(*rating, std::nullopt) << packet;
   }
 }
 

@@ -331,7 +331,7 @@ std::vector<DamagedCase> damagedCases() {
        }()},
       {"jpeg_malformed_xmp",
        minimalJpeg(jpegSegment(0xE1, exifBlock({{0x4746, 3, 1, 3}})) +
-                   jpegXmpSegment(xmpPacket("4").substr(0, 150)))},
+                   jpegXmpSegment(xmpPacket("4").substr(0, xmpPacket("4").size() - 40)))},
   };
 }
 
