@@ -49,15 +49,17 @@ std::expected<FileByteSource, Error> FileByteSource::open(const FileURL& locatio
   if (!S_ISREG(status.st_mode))
     return std::unexpected(posixError(EINVAL));
   FileByteSource source(std::move(file), static_cast<std::uint64_t>(status.st_size));
-  source.m_head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(source.m_size, kHeadSize)));
-  const ssize_t got = readFully(source.m_file.get(), source.m_head.data(), source.m_head.size(), 0);
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(source.m_size, kHeadSize));
+  ssize_t got = 0;
+  source.m_head.resize_and_overwrite(wanted, [&](char* into, std::size_t size) {
+    got = readFully(source.m_file.get(), into, size, 0);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+  });
   if (got < 0)
     return std::unexpected(posixError(errno));
   // A file that shrank since fstat is taken at the size it has now.
-  if (static_cast<std::size_t>(got) < source.m_head.size()) {
-    source.m_head.resize(static_cast<std::size_t>(got));
+  if (source.m_head.size() < wanted)
     source.m_size = source.m_head.size();
-  }
   return source;
 }
 
@@ -69,11 +71,15 @@ std::optional<std::string> FileByteSource::read(std::uint64_t offset, std::size_
   if (length > kReadBudget - m_spent)
     return fail(corruptFileError());
   m_spent += length;
-  std::string bytes(length, '\0');
-  const ssize_t got = readFully(m_file.get(), bytes.data(), length, offset);
+  std::string bytes;
+  ssize_t got = 0;
+  bytes.resize_and_overwrite(length, [&](char* into, std::size_t size) {
+    got = readFully(m_file.get(), into, size, offset);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+  });
   if (got < 0)
     return fail(posixError(errno));
-  if (static_cast<std::size_t>(got) < length)
+  if (bytes.size() < length)
     return fail(corruptFileError());
   return bytes;
 }

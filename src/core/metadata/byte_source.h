@@ -58,13 +58,15 @@ private:
 };
 
 /// A regular file, read with pread. Its first block is read whole when the
-/// file is opened, since every format keeps its header there and most keep
-/// their metadata there too: one read serves the common picture.
+/// file is opened, since every format keeps its header there and JPEG and PNG
+/// exports their metadata too: one read serves the common picture. The block
+/// is no larger than that, since copying it is most of what a read costs when
+/// the file is cached.
 class FileByteSource final : public ByteSource {
 public:
   /// All the bytes one file may cost beyond its first block.
   static constexpr std::uint64_t kReadBudget = 32U << 20U;
-  static constexpr std::size_t kHeadSize = 64U << 10U;
+  static constexpr std::size_t kHeadSize = 16U << 10U;
 
   /// Opens \p location without blocking (a pipe cannot stall the reader).
   /// Fails with the system's error, EISDIR for a folder and EINVAL for
