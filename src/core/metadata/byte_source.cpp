@@ -50,36 +50,30 @@ std::expected<FileByteSource, Error> FileByteSource::open(const FileURL& locatio
     return std::unexpected(posixError(EINVAL));
   FileByteSource source(std::move(file), static_cast<std::uint64_t>(status.st_size));
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(source.m_size, kHeadSize));
-  ssize_t got = 0;
-  source.m_head.resize_and_overwrite(wanted, [&](char* into, std::size_t size) {
-    got = readFully(source.m_file.get(), into, size, 0);
-    return got < 0 ? 0 : static_cast<std::size_t>(got);
-  });
+  source.m_headBytes = std::make_unique_for_overwrite<char[]>(wanted);
+  const ssize_t got = readFully(source.m_file.get(), source.m_headBytes.get(), wanted, 0);
   if (got < 0)
     return std::unexpected(posixError(errno));
+  source.m_headSize = static_cast<std::size_t>(got);
   // A file that shrank since fstat is taken at the size it has now.
-  if (source.m_head.size() < wanted)
-    source.m_size = source.m_head.size();
+  if (source.m_headSize < wanted)
+    source.m_size = source.m_headSize;
   return source;
 }
 
 std::optional<std::string> FileByteSource::read(std::uint64_t offset, std::size_t length) {
   if (!fitsIn(offset, length))
     return fail(corruptFileError());
-  if (offset + length <= m_head.size())
-    return m_head.substr(static_cast<std::size_t>(offset), length);
+  if (offset + length <= m_headSize)
+    return std::string(head().substr(static_cast<std::size_t>(offset), length));
   if (length > kReadBudget - m_spent)
     return fail(corruptFileError());
   m_spent += length;
-  std::string bytes;
-  ssize_t got = 0;
-  bytes.resize_and_overwrite(length, [&](char* into, std::size_t size) {
-    got = readFully(m_file.get(), into, size, offset);
-    return got < 0 ? 0 : static_cast<std::size_t>(got);
-  });
+  std::string bytes(length, '\0');
+  const ssize_t got = readFully(m_file.get(), bytes.data(), length, offset);
   if (got < 0)
     return fail(posixError(errno));
-  if (bytes.size() < length)
+  if (static_cast<std::size_t>(got) < length)
     return fail(corruptFileError());
   return bytes;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,7 +78,7 @@ public:
   [[nodiscard]] std::optional<std::string> read(std::uint64_t offset, std::size_t length) override;
 
   /// The first bytes of the file, up to kHeadSize.
-  [[nodiscard]] std::string_view head() const { return m_head; }
+  [[nodiscard]] std::string_view head() const { return {m_headBytes.get(), m_headSize}; }
 
 private:
   FileByteSource(FileDescriptor file, std::uint64_t size)
@@ -86,7 +87,9 @@ private:
   FileDescriptor m_file;
   std::uint64_t m_size = 0;
   std::uint64_t m_spent = 0;
-  std::string m_head;
+  // Not cleared before the read that fills it: the copy is the cost here.
+  std::unique_ptr<char[]> m_headBytes;
+  std::size_t m_headSize = 0;
 };
 
 } // namespace quillmere
