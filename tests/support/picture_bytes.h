@@ -48,8 +48,10 @@ inline std::string minimalJpeg(std::string_view extraSegments = {}) {
   jpeg += jpegSegment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
   jpeg += jpegSegment(0xC0, std::string("\x08\x00\x08\x00\x08\x01\x01\x11\x00", 9));
   // One code of length 1 for DC difference 0 and one for end of block.
-  jpeg += jpegSegment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
-  jpeg += jpegSegment(0xC4, std::string("\x10\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
+  jpeg +=
+      jpegSegment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
+  jpeg +=
+      jpegSegment(0xC4, std::string("\x10\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
   jpeg += jpegSegment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
   jpeg += "\x3F\xFF\xD9";
   return jpeg;
@@ -124,7 +126,8 @@ struct TiffEntry {
 /// A little-endian TIFF structure with one directory of \p entries right after
 /// the header (sorted as given), then \p trailer; offsets in entries are
 /// counted from the header, so the trailer begins at 8 + 2 + 12 n + 4.
-inline std::string tiffStructure(const std::vector<TiffEntry>& entries, std::string_view trailer = {}) {
+inline std::string tiffStructure(const std::vector<TiffEntry>& entries,
+                                 std::string_view trailer = {}) {
   std::string tiff = std::string("II*\0", 4);
   appendLittleEndian(tiff, 8, 4);
   appendLittleEndian(tiff, entries.size(), 2);
@@ -145,7 +148,8 @@ inline std::uint32_t tiffTrailerOffset(std::size_t entryCount) {
 
 /// A 1x1 grey uncompressed TIFF picture; \p extraEntries join its directory
 /// (their tags must be above 279), and \p trailer follows the pixel.
-inline std::string minimalTiff(std::vector<TiffEntry> extraEntries = {}, std::string_view trailer = {}) {
+inline std::string minimalTiff(std::vector<TiffEntry> extraEntries = {},
+                               std::string_view trailer = {}) {
   std::vector<TiffEntry> entries = {{256, 3, 1, 1}, {257, 3, 1, 1}, {258, 3, 1, 8},
                                     {259, 3, 1, 1}, {262, 3, 1, 1}, {273, 4, 1, 0},
                                     {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 1, 1}};

@@ -22,8 +22,7 @@ namespace {
 ssize_t readFully(int fd, char* into, std::size_t length, std::uint64_t offset) {
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t got =
-        ::pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
+    const ssize_t got = ::pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)

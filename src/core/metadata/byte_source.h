@@ -81,8 +81,7 @@ public:
   [[nodiscard]] std::string_view head() const { return {m_headBytes.get(), m_headSize}; }
 
 private:
-  FileByteSource(FileDescriptor file, std::uint64_t size)
-      : m_file(std::move(file)), m_size(size) {}
+  FileByteSource(FileDescriptor file, std::uint64_t size) : m_file(std::move(file)), m_size(size) {}
 
   FileDescriptor m_file;
   std::uint64_t m_size = 0;

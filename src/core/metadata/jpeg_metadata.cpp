@@ -64,7 +64,8 @@ std::expected<EmbeddedMetadata, Error> readJpegMetadata(ByteSource& source) {
     const auto lengthBytes = source.read(position, 2);
     if (!lengthBytes)
       return std::unexpected(source.lastError());
-    const std::uint64_t length = (std::uint64_t{byteAt(*lengthBytes, 0)} << 8U) | byteAt(*lengthBytes, 1);
+    const std::uint64_t length =
+        (std::uint64_t{byteAt(*lengthBytes, 0)} << 8U) | byteAt(*lengthBytes, 1);
     if (length < 2)
       return std::unexpected(corruptFileError());
     const std::uint64_t body = position + 2;

@@ -91,9 +91,9 @@ std::optional<std::string> xmpOfInternationalText(std::string_view data) {
 // other text; the corrupt-file error when the XMP chunk is damaged or larger
 // than a packet is read.
 std::expected<std::optional<std::string>, Error> xmpOfChunk(ByteSource& source, std::uint64_t data,
-                                                             std::uint64_t length) {
-  const auto keyword = source.read(data, static_cast<std::size_t>(
-                                             std::min<std::uint64_t>(length, kXmpKeyword.size() + 1)));
+                                                            std::uint64_t length) {
+  const auto keyword = source.read(
+      data, static_cast<std::size_t>(std::min<std::uint64_t>(length, kXmpKeyword.size() + 1)));
   if (!keyword)
     return std::unexpected(source.lastError());
   if (!hasXmpKeyword(*keyword))

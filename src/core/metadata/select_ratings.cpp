@@ -17,8 +17,8 @@ std::vector<std::expected<SelectRating, Error>> readSelectRatings(std::span<cons
     for (std::size_t i = next++; i < selects.size(); i = next++)
       ratings[i] = readSelectRating(selects[i]);
   };
-  const std::size_t helpers =
-      std::min<std::size_t>(std::max(threadCount, 1U) - 1, selects.size() > 0 ? selects.size() - 1 : 0);
+  const std::size_t helpers = std::min<std::size_t>(std::max(threadCount, 1U) - 1,
+                                                    selects.size() > 0 ? selects.size() - 1 : 0);
   {
     std::vector<std::jthread> threads;
     threads.reserve(helpers);

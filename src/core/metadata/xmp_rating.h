@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/metadata/select_rating.h"
-
 #include "core/platform/error.h"
 
 #include <expected>

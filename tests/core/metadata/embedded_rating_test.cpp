@@ -41,52 +41,51 @@ TEST_P(XmpRatingTest, ReadsTheRatingAsExportersWriteIt) {
 
 TEST(XmpRatingTest, DamagedPacketsNamingARatingAreTheCorruptFileError) {
   const std::string utf16Rating("<\0a\0 \0R\0a\0t\0i\0n\0g\0", 20);
-  for (const std::string& packet : {xmpPacket("3").substr(0, xmpPacket("3").size() - 40),
-                                    "<!DOCTYPE x>" + xmpPacket("3"),
-                                    xmpPacket("3") + "<", "\xFF\xFE" + utf16Rating}) {
+  for (const std::string& packet :
+       {xmpPacket("3").substr(0, xmpPacket("3").size() - 40), "<!DOCTYPE x>" + xmpPacket("3"),
+        xmpPacket("3") + "<", "\xFF\xFE" + utf16Rating}) {
     const auto rating = xmpRating(packet);
     ASSERT_FALSE(rating.has_value()) << packet;
     EXPECT_EQ(rating.error(), corruptFileError()) << packet;
   }
   // Damage elsewhere cannot hide a rating, so there is none to miss.
-  for (const std::string& packet : {std::string(), std::string("<a>\0</a>", 8), std::string("<a")}) {
+  for (const std::string& packet :
+       {std::string(), std::string("<a>\0</a>", 8), std::string("<a")}) {
     const auto rating = xmpRating(packet);
     ASSERT_TRUE(rating.has_value()) << packet;
     EXPECT_EQ(*rating, std::nullopt) << packet;
   }
 }
 
-const std::string kElementForm = descriptionWith(
-    "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
-    "<xmp:Rating> 3 </xmp:Rating></rdf:Description>");
-const std::string kTwoDescriptions = descriptionWith(
-    "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='x'/>"
-    "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='2'/>"
-    "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='5'/>");
-const std::string kOtherNamespace = descriptionWith(
-    "<rdf:Description xmlns:MicrosoftPhoto='http://ns.microsoft.com/photo/1.0/' "
-    "MicrosoftPhoto:Rating='75'/>");
+const std::string kElementForm =
+    descriptionWith("<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                    "<xmp:Rating> 3 </xmp:Rating></rdf:Description>");
+const std::string kTwoDescriptions =
+    descriptionWith("<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='x'/>"
+                    "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='2'/>"
+                    "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='5'/>");
+const std::string kOtherNamespace =
+    descriptionWith("<rdf:Description xmlns:MicrosoftPhoto='http://ns.microsoft.com/photo/1.0/' "
+                    "MicrosoftPhoto:Rating='75'/>");
 
 INSTANTIATE_TEST_SUITE_P(
     Packets, XmpRatingTest,
-    ::testing::Values(XmpCase{"stars", xmpPacket("4"), SelectRating::rated(4)},
-                      XmpCase{"one", xmpPacket("1"), SelectRating::rated(1)},
-                      XmpCase{"five_as_decimal", xmpPacket("5.0"), SelectRating::rated(5)},
-                      XmpCase{"zero_is_none_but_decides", xmpPacket("0"), SelectRating::none()},
-                      XmpCase{"rejected", xmpPacket("-1"), SelectRating::rejected()},
-                      XmpCase{"fraction", xmpPacket("2.5"), SelectRating::none()},
-                      XmpCase{"above_five", xmpPacket("6"), SelectRating::none()},
-                      XmpCase{"below_rejected", xmpPacket("-2"), SelectRating::none()},
-                      XmpCase{"not_a_number", xmpPacket("high"), std::nullopt},
-                      XmpCase{"no_rating", xmpPacket(""), std::nullopt},
-                      XmpCase{"element_form", kElementForm, SelectRating::rated(3)},
-                      XmpCase{"first_readable_in_document_order", kTwoDescriptions,
-                              SelectRating::rated(2)},
-                      XmpCase{"other_namespace", kOtherNamespace, std::nullopt},
-                      XmpCase{"nul_padding", xmpPacket("3") + std::string(40, '\0'),
-                              SelectRating::rated(3)},
-                      XmpCase{"bare_description", descriptionWith("<rdf:Description/>"),
-                              std::nullopt}),
+    ::testing::Values(
+        XmpCase{"stars", xmpPacket("4"), SelectRating::rated(4)},
+        XmpCase{"one", xmpPacket("1"), SelectRating::rated(1)},
+        XmpCase{"five_as_decimal", xmpPacket("5.0"), SelectRating::rated(5)},
+        XmpCase{"zero_is_none_but_decides", xmpPacket("0"), SelectRating::none()},
+        XmpCase{"rejected", xmpPacket("-1"), SelectRating::rejected()},
+        XmpCase{"fraction", xmpPacket("2.5"), SelectRating::none()},
+        XmpCase{"above_five", xmpPacket("6"), SelectRating::none()},
+        XmpCase{"below_rejected", xmpPacket("-2"), SelectRating::none()},
+        XmpCase{"not_a_number", xmpPacket("high"), std::nullopt},
+        XmpCase{"no_rating", xmpPacket(""), std::nullopt},
+        XmpCase{"element_form", kElementForm, SelectRating::rated(3)},
+        XmpCase{"first_readable_in_document_order", kTwoDescriptions, SelectRating::rated(2)},
+        XmpCase{"other_namespace", kOtherNamespace, std::nullopt},
+        XmpCase{"nul_padding", xmpPacket("3") + std::string(40, '\0'), SelectRating::rated(3)},
+        XmpCase{"bare_description", descriptionWith("<rdf:Description/>"), std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct ExifCase {

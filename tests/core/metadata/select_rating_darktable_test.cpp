@@ -57,12 +57,12 @@ TEST_P(SelectRatingDarktableTest, ReadsTheRatingDarktableExported) {
   ChildOptions options;
   options.stdoutPath = root + "/darktable.log";
   options.stderrPath = options.stdoutPath;
-  const pid_t pid = spawnProgram(
-      "/usr/bin/env",
-      {"darktable-cli", root + "/shoot/DSC_0001.png", root + "/shoot/DSC_0001.png.xmp",
-       root + "/selects/" + exportCase.exportName, "--core", "--configdir", root + "/config",
-       "--cachedir", root + "/cache", "--library", ":memory:"},
-      options);
+  const pid_t pid =
+      spawnProgram("/usr/bin/env",
+                   {"darktable-cli", root + "/shoot/DSC_0001.png", root + "/shoot/DSC_0001.png.xmp",
+                    root + "/selects/" + exportCase.exportName, "--core", "--configdir",
+                    root + "/config", "--cachedir", root + "/cache", "--library", ":memory:"},
+                   options);
   ASSERT_EQ(waitForExit(pid), 0) << folder.read("darktable.log");
 
   const auto rating = readSelectRating(folder.url(std::string("selects/") + exportCase.exportName));

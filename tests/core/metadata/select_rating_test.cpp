@@ -69,8 +69,8 @@ constexpr std::array kPlacements = {
     Placement{"exif_zero", "-IFD0:Rating=0", "-", "0", "-", SelectRating::none()},
     Placement{"exif_percent_only", "-IFD0:RatingPercent=75", "-", "-", "75",
               SelectRating::rated(4)},
-    Placement{"exif_rating_over_percent", "-IFD0:Rating=1\n-IFD0:RatingPercent=99", "-", "1",
-              "99", SelectRating::rated(1)},
+    Placement{"exif_rating_over_percent", "-IFD0:Rating=1\n-IFD0:RatingPercent=99", "-", "1", "99",
+              SelectRating::rated(1)},
     Placement{"xmp_without_rating", "-XMP-dc:Title=Harbour", "-", "-", "-", SelectRating::none()},
     Placement{"exif_without_rating", "-IFD0:Artist=Someone", "-", "-", "-", SelectRating::none()},
 };
@@ -135,7 +135,8 @@ private:
     }
     std::ostringstream arguments;
     for (const MatrixCase& matrixCase : matrixCases()) {
-      arguments << "-o\n" << folder << "/" << matrixCase.fileName() << "\n"
+      arguments << "-o\n"
+                << folder << "/" << matrixCase.fileName() << "\n"
                 << matrixCase.placement.exiftoolArguments << "\n"
                 << folder << "/base." << matrixCase.format << "\n-execute\n";
     }
@@ -145,9 +146,10 @@ private:
       m_problem = "exiftool could not write the pictures: " + written.text;
       return;
     }
-    const CommandOutput read = runCommand(
-        "cd '" + folder + "' && exiftool -q -f -T -FileName -XMP-xmp:Rating -IFD0:Rating "
-        "-IFD0:RatingPercent -ext jpg -ext png -ext tif -ext heic . 2>&1");
+    const CommandOutput read =
+        runCommand("cd '" + folder +
+                   "' && exiftool -q -f -T -FileName -XMP-xmp:Rating -IFD0:Rating "
+                   "-IFD0:RatingPercent -ext jpg -ext png -ext tif -ext heic . 2>&1");
     std::istringstream lines(read.text);
     for (std::string line; std::getline(lines, line);) {
       const std::size_t tab = line.find('\t');
@@ -225,8 +227,8 @@ std::string compressedXmpText(std::string_view packet) {
 std::vector<HandMadeCase> handMadeCases() {
   const std::string packet = xmpPacket("4");
   return {
-      {"jpeg_fill_bytes_before_markers",
-       minimalJpeg("\xFF\xFF\xFF" + jpegXmpSegment(packet)), SelectRating::rated(4)},
+      {"jpeg_fill_bytes_before_markers", minimalJpeg("\xFF\xFF\xFF" + jpegXmpSegment(packet)),
+       SelectRating::rated(4)},
       {"jpeg_second_xmp_segment_ignored",
        minimalJpeg(jpegXmpSegment(xmpPacket("2")) + jpegXmpSegment(packet)),
        SelectRating::rated(2)},
@@ -254,8 +256,8 @@ std::vector<HandMadeCase> handMadeCases() {
        SelectRating::rated(4)},
       {"png_deflated_xmp", minimalPng(pngChunk("iTXt", compressedXmpText(packet))),
        SelectRating::rated(4)},
-      {"png_exif_with_prefix",
-       minimalPng(pngChunk("eXIf", exifBlock({{0x4746, 3, 1, 3}}))), SelectRating::rated(3)},
+      {"png_exif_with_prefix", minimalPng(pngChunk("eXIf", exifBlock({{0x4746, 3, 1, 3}}))),
+       SelectRating::rated(3)},
       {"png_exif_bad_checksum_ignored",
        [] {
          std::string chunk = pngChunk("eXIf", tiffStructure({{0x4746, 3, 1, 3}}));
@@ -267,8 +269,7 @@ std::vector<HandMadeCase> handMadeCases() {
        minimalPng(pngChunk("iTXt", std::string("Comment\0\0\0\0\0", 12) + packet)),
        SelectRating::none()},
       {"tiff_xmp_in_byte_tag",
-       minimalTiff({{700, 1, static_cast<std::uint32_t>(packet.size()),
-                     tiffTrailerOffset(10) + 1}},
+       minimalTiff({{700, 1, static_cast<std::uint32_t>(packet.size()), tiffTrailerOffset(10) + 1}},
                    packet),
        SelectRating::rated(4)},
       {"tiff_exif_only", minimalTiff({{0x4746, 3, 1, 2}}), SelectRating::rated(2)},
@@ -285,8 +286,7 @@ TEST_P(SelectRatingHandMadeTest, ReadsTheRatingWhereItStands) {
   EXPECT_EQ(*rating, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, SelectRatingHandMadeTest,
-                         ::testing::ValuesIn(handMadeCases()),
+INSTANTIATE_TEST_SUITE_P(Structures, SelectRatingHandMadeTest, ::testing::ValuesIn(handMadeCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Damaged and hostile files: each must end in the corrupt-file error, quickly.
@@ -320,7 +320,9 @@ std::vector<DamagedCase> damagedCases() {
       {"tiff_directory_past_end", std::string("II*\0\xFF\xFF\xFF\x7F", 8) + std::string(64, '\0')},
       {"tiff_too_many_entries", std::string("II*\0\x08\0\0\0\xFF\xFF", 10) + std::string(64, '\0')},
       {"tiff_header_only", std::string("MM\0*", 4)},
-      {"heif_box_only", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
+      {"heif_box_only", std::string("\0\0\0\x18"
+                                    "ftypheic\0\0\0\0mif1heic",
+                                    24)},
       // The rating that would decide is lost with the XMP; EXIF's does not stand in.
       {"tiff_xmp_tag_past_end", minimalTiff({{700, 7, 4000, 100}, {0x4746, 3, 1, 2}})},
       {"png_xmp_bad_checksum",

@@ -25,9 +25,9 @@ struct Library {
     for (int i = 0; i < count; ++i) {
       const std::string name = "IMG_" + std::to_string(i) + ".jpg";
       if (i % 13 != 12) {
-        folder.write(name, i % 11 == 10 ? std::string("\xFF\xD8\xFF\xE1", 4)
-                                        : minimalJpeg(jpegXmpSegment(
-                                              xmpPacket(std::to_string(i % 7 - 1)))));
+        folder.write(name, i % 11 == 10
+                               ? std::string("\xFF\xD8\xFF\xE1", 4)
+                               : minimalJpeg(jpegXmpSegment(xmpPacket(std::to_string(i % 7 - 1)))));
       }
       selects.push_back(folder.url(name));
     }
