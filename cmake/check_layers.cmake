@@ -10,16 +10,17 @@
 cmake_policy(VERSION 3.25)
 
 set(core_layers core/platform core/text core/xml core/matching core/sidecar core/intake
-    core/workspace)
+    core/metadata core/workspace)
 
 # Inside the core the arrows point down: platform and text < xml < matching,
-# sidecar and intake < workspace. Layers of one level do not include each other.
+# sidecar, intake and metadata < workspace. Layers of one level do not include each other.
 set(may_include_core/platform core/platform)
 set(may_include_core/text core/text)
 set(may_include_core/xml core/platform core/text core/xml)
 set(may_include_core/matching core/platform core/text core/xml core/matching)
 set(may_include_core/sidecar core/platform core/text core/xml core/sidecar)
 set(may_include_core/intake core/platform core/text core/xml core/intake)
+set(may_include_core/metadata core/platform core/text core/xml core/metadata)
 set(may_include_core/workspace ${core_layers})
 # The front ends: the command line proves that the core needs no GUI.
 set(may_include_cli ${core_layers} cli)

@@ -7,17 +7,19 @@ set -euo pipefail
 what="${1:-test}"
 
 # Building and running the application and the command line; rsvg-convert
-# renders the application icon's PNG sizes during the build.
+# renders the application icon's PNG sizes during the build; zlib and libheif
+# read the metadata of PNG and HEIC selects.
 run_packages=(
   cmake ninja-build pkg-config g++
-  libicu-dev libexpat1-dev
+  libicu-dev libexpat1-dev zlib1g-dev libheif-dev
   qt6-base-dev fonts-inter
   librsvg2-bin
 )
 
 # The test suite: GoogleTest and Google Benchmark, FUSE for the slow-share
-# benchmark's file system, exiftool as an independent reader of sidecars,
-# darktable to import what a run wrote, a virtual X server for the real
+# benchmark's file system, exiftool as an independent reader of sidecars and
+# writer of rated selects, heif-enc to make HEIC selects, darktable to import
+# what a run wrote and to export rated selects, a virtual X server for the real
 # application, the accessibility bus and pyatspi to read the window as a
 # screen reader does, Thunar, openbox and xdotool to drag folders by mouse
 # from a real file manager into the window, fontTools to build the variable
@@ -32,7 +34,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfuse3-dev
   btrfs-progs xfsprogs exfatprogs exfat-fuse dosfstools fusefat ntfs-3g
   sshfs openssh-server rclone
-  libimage-exiftool-perl darktable xvfb xauth
+  libimage-exiftool-perl libheif-examples darktable xvfb xauth
   dbus at-spi2-core python3-pyatspi thunar openbox xdotool python3-fonttools
   clang-19 libclang-rt-19-dev clang-tidy-19
   desktop-file-utils appstream man-db x11-utils dpkg-dev file

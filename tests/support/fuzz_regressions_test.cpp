@@ -3,6 +3,7 @@
 // fails: a replay that runs nothing would pass forever.
 #include "file_bytes.h"
 #include "name_key_properties.h"
+#include "select_rating_properties.h"
 #include "sidecar_update_properties.h"
 
 #include <filesystem>
@@ -26,7 +27,7 @@ std::vector<fs::path> keptInputs(const std::string& fuzzer) {
 }
 
 TEST(FuzzRegressionsTest, EveryFuzzerHasKeptInputs) {
-  for (const std::string fuzzer : {"sidecar_update", "name_key"})
+  for (const std::string fuzzer : {"sidecar_update", "name_key", "select_rating"})
     EXPECT_FALSE(keptInputs(fuzzer).empty()) << "fuzz/regressions/" << fuzzer;
 }
 
@@ -42,6 +43,13 @@ TEST(FuzzRegressionsTest, NameKeysHoldForEveryKeptInput) {
   ASSERT_FALSE(inputs.empty());
   for (const fs::path& input : inputs)
     EXPECT_EQ(nameKeyViolation(fileBytes(input)), "") << input.filename();
+}
+
+TEST(FuzzRegressionsTest, SelectRatingsHoldForEveryKeptInput) {
+  const auto inputs = keptInputs("select_rating");
+  ASSERT_FALSE(inputs.empty());
+  for (const fs::path& input : inputs)
+    EXPECT_EQ(selectRatingViolation(fileBytes(input)), "") << input.filename();
 }
 
 } // namespace

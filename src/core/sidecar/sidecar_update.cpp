@@ -2,7 +2,7 @@
 
 #include "core/platform/file_error.h"
 #include "core/sidecar/rating_range.h"
-#include "core/sidecar/rating_value.h"
+#include "core/xml/rating_value.h"
 #include "core/xml/xml_document_index.h"
 #include "core/xml/xml_well_formed.h"
 

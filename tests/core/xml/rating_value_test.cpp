@@ -1,4 +1,4 @@
-#include "core/sidecar/rating_value.h"
+#include "core/xml/rating_value.h"
 
 #include <cmath>
 #include <cstdint>
