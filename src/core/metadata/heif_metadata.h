@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/metadata/byte_source.h"
+#include "core/platform/byte_source.h"
 #include "core/metadata/embedded_metadata.h"
 
 #include <expected>

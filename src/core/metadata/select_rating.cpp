@@ -1,6 +1,6 @@
 #include "core/metadata/select_rating.h"
 
-#include "core/metadata/byte_source.h"
+#include "core/platform/byte_source.h"
 #include "core/metadata/exif_rating.h"
 #include "core/metadata/heif_metadata.h"
 #include "core/metadata/jpeg_metadata.h"

@@ -1,4 +1,4 @@
-#include "core/metadata/byte_source.h"
+#include "core/platform/byte_source.h"
 
 #include "core/platform/file_error.h"
 
