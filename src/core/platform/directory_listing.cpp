@@ -143,7 +143,7 @@ public:
   ParallelWalk& operator=(const ParallelWalk&) = delete;
 
   WalkOutcome run(const std::string& rootPath) {
-    FileDescriptor root(::open(rootPath.c_str(), kOpenFolderFlags));
+    FileDescriptor root(systemCalls().open(rootPath.c_str(), kOpenFolderFlags, 0));
     if (root.isOpen() && !m_visitors.empty()) {
       PendingFolder folder{.path = rootPath, .nameStart = 0, .parent = nullptr};
       if (folder.path.empty() || folder.path.back() != '/')
@@ -329,12 +329,13 @@ private:
     folder.path.pop_back();
     int fd = -1;
     if (folder.parent) {
-      fd = ::openat(folder.parent->get(), folder.path.c_str() + folder.nameStart, kOpenChildFlags);
+      fd = systemCalls().openAt(folder.parent->get(), folder.path.c_str() + folder.nameStart,
+                                kOpenChildFlags, 0);
       if (fd < 0 && errno == EMFILE)
         folder.parent.reset();
     }
     if (!folder.parent)
-      fd = ::open(folder.path.c_str(), kOpenChildFlags);
+      fd = systemCalls().open(folder.path.c_str(), kOpenChildFlags, 0);
     const int failure = errno;
     folder.path.push_back('/');
     errno = failure;
