@@ -181,8 +181,7 @@ class CountedDescriptor {
 public:
   CountedDescriptor() = default;
   CountedDescriptor(int fd, WalkDescriptors& descriptors) : m_fd(fd), m_descriptors(&descriptors) {}
-  CountedDescriptor(CountedDescriptor&& other) noexcept
-      : m_fd(std::exchange(other.m_fd, -1)), m_descriptors(other.m_descriptors) {}
+  CountedDescriptor(CountedDescriptor&& other) noexcept = default;
   CountedDescriptor& operator=(CountedDescriptor&& other) noexcept {
     std::swap(m_fd, other.m_fd);
     std::swap(m_descriptors, other.m_descriptors);
@@ -191,15 +190,15 @@ public:
   CountedDescriptor(const CountedDescriptor&) = delete;
   CountedDescriptor& operator=(const CountedDescriptor&) = delete;
   ~CountedDescriptor() {
-    if (m_fd >= 0)
-      m_descriptors->close(m_fd);
+    if (m_fd.isOpen())
+      m_descriptors->close(m_fd.release());
   }
 
-  [[nodiscard]] int get() const { return m_fd; }
-  [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+  [[nodiscard]] int get() const { return m_fd.get(); }
+  [[nodiscard]] bool isOpen() const { return m_fd.isOpen(); }
 
 private:
-  int m_fd = -1;
+  FileDescriptor m_fd;
   WalkDescriptors* m_descriptors = nullptr;
 };
 
@@ -238,9 +237,9 @@ struct PendingFolder {
 //
 // A folder whose open finds no descriptor free goes back on the stack, and
 // the walk lets go of the folders it holds for their subfolders; no folder is
-// taken again until one of the walk's descriptors is closed. Only a folder
-// that cannot be opened while the walk holds no descriptor at all is passed
-// over as unreadable.
+// taken again until one of the walk's descriptors is closed, or none is left
+// to close. Only a folder that cannot be opened while the walk holds no
+// descriptor at all is passed over as unreadable.
 class ParallelWalk {
 public:
   ParallelWalk(std::span<const TreeEntryVisitor> visitors, const WalkControl& control)
