@@ -14,6 +14,10 @@ int openFile(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 
+int openFileAt(int folderFd, const char* path, int flags, mode_t mode) {
+  return ::openat(folderFd, path, flags, mode);
+}
+
 int renameWithoutReplacing(const char* from, const char* to) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
@@ -23,6 +27,7 @@ int renameWithoutReplacing(const char* from, const char* to) {
 SystemCalls realSystemCalls() {
   return SystemCalls{
       .open = openFile,
+      .openAt = openFileAt,
       .read = ::read,
       .write = ::write,
       .fsync = ::fsync,

@@ -11,6 +11,8 @@ namespace quillmere {
 /// it stands for.
 struct SystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
+  /// openat: \p path relative to the open folder \p folderFd.
+  int (*openAt)(int folderFd, const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   ssize_t (*write)(int fd, const void* buffer, std::size_t size);
   int (*fsync)(int fd);
