@@ -153,6 +153,9 @@ for name, (calls_, errors) in sorted(rate.items(), key=lambda item: -item[1][0])
     if calls_ / count >= 0.05:
         print(f"  {name:<16}{calls_ / count:9.2f}{errors / count:9.2f}{matched / count:9.2f}"
               f"{(calls_ - matched) / count:14.2f}")
+rare = [f"{name} {calls_}" for name, (calls_, _) in sorted(rate.items(), key=lambda item: -item[1][0])
+        if calls_ / count < 0.05]
+print(f"  fewer, in the whole run: {', '.join(rare)}")
 print(f"  {'all':<16}{total(rate) / count:9.2f}{'':>9}{total(match) / count:9.2f}"
       f"{(total(rate) - total(match)) / count:14.2f}")
 PY

@@ -8,7 +8,11 @@
 //
 // --cache is how long the kernel may keep names, attributes and the absence of
 // a name before asking again: 1 s by default, as SMB and NFS clients do; 0 has
-// every lookup go to the server. Give `-o ro` for a read-only share.
+// every lookup go to the server. The kernel checks no permissions, so walking a
+// path costs one lookup per name, as on a share whose server checks them;
+// `-o default_permissions` has the kernel check them from attributes, one
+// GETATTR per folder of a path once they have expired. Give `-o ro` for a
+// read-only share.
 //
 // Typical: slow_share_fs lib /mnt/slow 500 --cache=0 -o max_threads=64
 // Unmount with `fusermount3 -u MOUNTPOINT`.
@@ -355,8 +359,7 @@ int main(int argc, char* argv[]) {
 
   // fuse_main takes the program name, the mount point and the options; it
   // serves on several threads unless -s is given.
-  std::vector<char*> fuseArguments{argv[0], argv[2], const_cast<char*>("-o"),
-                                   const_cast<char*>("default_permissions")};
+  std::vector<char*> fuseArguments{argv[0], argv[2]};
   for (int i = firstOption; i < argc; ++i)
     fuseArguments.push_back(argv[i]);
   return fuse_main(static_cast<int>(fuseArguments.size()), fuseArguments.data(), &operations,
