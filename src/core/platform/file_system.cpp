@@ -13,11 +13,15 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace quillmere {
 
 namespace {
+
+// statfs's f_type of every file system served through /dev/fuse.
+constexpr decltype(statfs::f_type) kFuseSuperMagic = 0x65735546;
 
 // Room for files that report no size (some special files); a sidecar's
 // reported size is exact, so its buffer needs no zero-filled slack.
@@ -132,6 +136,14 @@ std::expected<void, Error> syncFileSystem(const FileURL& folder) {
       systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!directory.isOpen())
     return std::unexpected(posixError(errno));
+  // A FUSE file system never sees syncfs: the kernel flushes its own cache and
+  // answers, but the server (a share, a card's driver) is told nothing. Only
+  // fsync of each file reaches it there.
+  struct statfs fileSystem {};
+  if (systemCalls().fileSystemOf(directory.get(), &fileSystem) != 0)
+    return std::unexpected(posixError(errno));
+  if (fileSystem.f_type == kFuseSuperMagic)
+    return std::unexpected(posixError(ENOTSUP));
   if (systemCalls().syncfs(directory.get()) != 0)
     return std::unexpected(posixError(errno));
   return {};

@@ -63,7 +63,8 @@ struct FileIdentity {
 void syncFolder(const FileURL& folder);
 
 /// Makes everything written to the file system that holds \p folder durable.
-/// Fails with the system's error when any of it may not be.
+/// Fails with the system's error when any of it may not be, and with ENOTSUP
+/// on a FUSE file system, whose server a flush of the whole file system never reaches.
 [[nodiscard]] std::expected<void, Error> syncFileSystem(const FileURL& folder);
 
 /// Makes the file systems that hold \p folders durable, flushing each file

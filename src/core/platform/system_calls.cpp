@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -32,6 +33,7 @@ SystemCalls realSystemCalls() {
       .write = ::write,
       .fsync = ::fsync,
       .syncfs = ::syncfs,
+      .fileSystemOf = ::fstatfs,
       .close = ::close,
       .rename = ::rename,
       .renameNoReplace = renameWithoutReplacing,

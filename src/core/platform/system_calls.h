@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 namespace quillmere {
@@ -17,6 +18,8 @@ struct SystemCalls {
   ssize_t (*write)(int fd, const void* buffer, std::size_t size);
   int (*fsync)(int fd);
   int (*syncfs)(int fd);
+  /// fstatfs: which kind of file system \p fd lies on, among others.
+  int (*fileSystemOf)(int fd, struct statfs* status);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
   /// Moves \p from to \p to only if nothing stands at \p to.

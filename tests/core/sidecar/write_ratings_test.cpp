@@ -187,6 +187,50 @@ TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
   EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
 
+// A share or a card mounted through FUSE never hears of syncfs, so there
+// every temporary has to be flushed on its own before the first rename.
+TEST(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRename) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  TempFolder folder;
+  populate(folder);
+  ScopedSystemCalls scope;
+  scope->fileSystemOf = [](int fd, struct statfs* status) {
+    const int answer = ::fstatfs(fd, status);
+    status->f_type = 0x65735546;
+    return answer;
+  };
+  scope->syncfs = [](int) {
+    calls.emplace_back("syncfs");
+    return 0;
+  };
+  scope->fsync = [](int fd) {
+    calls.emplace_back("fsync");
+    return ::fsync(fd);
+  };
+  scope->rename = [](const char* from, const char* to) {
+    calls.emplace_back("rename");
+    return ::rename(from, to);
+  };
+  scope->renameNoReplace = [](const char* from, const char* to) {
+    calls.emplace_back("rename");
+    return realSystemCalls().renameNoReplace(from, to);
+  };
+  static_cast<void>(batched(3, rawFiles(folder)));
+  EXPECT_EQ(std::ranges::count(calls, "syncfs"), 0);
+  // However the batches fall, no rename comes before a flush of its own.
+  std::ptrdiff_t flushes = 0;
+  std::ptrdiff_t renames = 0;
+  for (const std::string& call : calls) {
+    flushes += call == "fsync" ? 1 : 0;
+    renames += call == "rename" ? 1 : 0;
+    if (call == "rename") {
+      EXPECT_GE(flushes, renames);
+    }
+  }
+  EXPECT_GT(renames, 0);
+}
+
 TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
   using Inject = void (*)(SystemCalls&);
   const Inject faults[] = {
