@@ -29,7 +29,7 @@ using testing_support::TempTree;
 using testing_support::waitForExit;
 namespace fs = std::filesystem;
 
-constexpr int kRawCount = 1000;
+constexpr int kRawCount = 2000;
 constexpr std::string_view kCounter = "saver:saves=\"";
 constexpr std::size_t kCounterDigits = 7;
 

@@ -155,7 +155,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
     const auto now = m_replaced.hold(entry.staged->target());
     if (!now || !entry.replaced || *now != *entry.replaced) {
       entry.staged.reset();
-      entry.result = writeSidecarRating(m_rating, entry.target);
+      entry.result = writeSpelledSidecarRating(m_rating, entry.target);
       return;
     }
   }

@@ -80,22 +80,24 @@ std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_
 SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target) {
   if (!isValidRating(rating))
     return std::unexpected(Error(SidecarErrc::invalidRating));
-  FileURL sidecar = target.sidecar;
+  SidecarSpellings spellings;
+  const auto spelled = spellings.resolve(target);
+  if (!spelled)
+    return std::unexpected(spelled.error());
+  return writeSpelledSidecarRating(rating, *spelled);
+}
+
+SidecarResult writeSpelledSidecarRating(std::int64_t rating, const SidecarTarget& spelled) {
   for (int attempt = 0; attempt < kMostSidecarRereads; ++attempt) {
-    SidecarSpellings spellings;
-    const auto spelled = spellings.resolve(target);
-    if (!spelled)
-      return std::unexpected(spelled.error());
-    sidecar = spelled->sidecar;
     // Another program's save is never written over with bytes read before
     // it: the sidecar is read and decided again, as if this were the first
     // look. Its save may even have made the write unnecessary.
-    auto result = writeOnce(rating, *spelled);
+    auto result = writeOnce(rating, spelled);
     if (result || !isChangedSinceRead(result.error()))
       return result;
   }
   std::string message = "The file \u201C";
-  message += sidecar.lastPathComponent();
+  message += spelled.sidecar.lastPathComponent();
   message += "\u201D couldn\u2019t be saved because another program kept changing it.";
   return std::unexpected(Error(FileErrc::changedSinceRead, std::move(message)));
 }

@@ -77,4 +77,10 @@ inline constexpr int kMostSidecarRereads = 8;
 /// fails with EEXIST if anything stands at its place by the time it is written.
 [[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target);
 
+/// writeSidecarRating for a target already spelled as on disk (see
+/// SidecarSpellings), looking at no listing: what the batched run falls back
+/// to for a sidecar another program saved after the batch read it.
+[[nodiscard]] SidecarResult writeSpelledSidecarRating(std::int64_t rating,
+                                                      const SidecarTarget& spelled);
+
 } // namespace quillmere
