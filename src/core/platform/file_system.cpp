@@ -98,7 +98,26 @@ FileURL resolvingSymlinks(const FileURL& location) {
   return FileURL::fromPath(resolved.get()).value_or(location);
 }
 
+FileVersion fileVersionOf(const struct stat& status) {
+  return FileVersion{FileIdentity{status.st_dev, status.st_ino}, status.st_size, status.st_mtim,
+                     status.st_ctim};
+}
+
+std::optional<FileVersion> fileVersion(const FileURL& location) {
+  struct stat status {};
+  if (::stat(location.path().c_str(), &status) != 0)
+    return std::nullopt;
+  return fileVersionOf(status);
+}
+
 std::expected<std::string, Error> readFile(const FileURL& location) {
+  auto content = readVersionedFile(location);
+  if (!content)
+    return std::unexpected(std::move(content.error()));
+  return std::move(content->bytes);
+}
+
+std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
   const FileDescriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
@@ -112,7 +131,26 @@ std::expected<std::string, Error> readFile(const FileURL& location) {
     return std::unexpected(fileError(EISDIR, FileAction::Open, name));
   if (!S_ISREG(status.st_mode))
     return std::unexpected(fileError(EINVAL, FileAction::Open, name));
-  return readAll(file.get(), static_cast<std::size_t>(status.st_size), name);
+  auto bytes = readAll(file.get(), static_cast<std::size_t>(status.st_size), name);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  return VersionedContent{std::move(*bytes), fileVersionOf(status)};
+}
+
+std::expected<void, Error> replaceFileIfUnchanged(const FileURL& location, std::string_view bytes,
+                                                  const FileVersion& read) {
+  auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
+                                  StagedFile::Durability::Flushed);
+  if (!staged)
+    return std::unexpected(staged.error());
+  // Looked at after the temporary is flushed, so that nothing slow stands
+  // between the look and the rename.
+  if (fileVersion(staged->target()) != read)
+    return std::unexpected(changedSinceReadError(location.lastPathComponent()));
+  if (auto moved = staged->moveIntoPlace(); !moved)
+    return moved;
+  syncFolder(staged->target().deletingLastPathComponent());
+  return {};
 }
 
 std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {

@@ -117,6 +117,7 @@ bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
   }
   entry.result = true;
   entry.kind = write.kind;
+  entry.replaced = write.replaced;
   entry.staged = std::move(*staged);
   return true;
 }
@@ -147,8 +148,17 @@ void BatchCommit::flushStaged(std::span<BatchEntry> round) {
 void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders) {
   if (!entry.staged)
     return;
-  if (entry.kind == SidecarWrite::Kind::Replace)
-    m_replaced.hold(entry.staged->target());
+  if (entry.kind == SidecarWrite::Kind::Replace) {
+    // The last look before the rename: a batch may have read this sidecar
+    // seconds ago, and another program's save since then must not be
+    // written over with bytes made from the older one.
+    const auto now = m_replaced.hold(entry.staged->target());
+    if (!now || !entry.replaced || *now != *entry.replaced) {
+      entry.staged.reset();
+      entry.result = writeSpelledSidecarRating(m_rating, entry.target);
+      return;
+    }
+  }
   const auto moved = entry.staged->moveIntoPlace();
   const FileURL folder = entry.staged->target().deletingLastPathComponent();
   entry.staged.reset();

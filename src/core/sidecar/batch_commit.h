@@ -36,6 +36,9 @@ struct BatchEntry {
   /// Its temporary, from staging until the rename.
   std::optional<StagedFile> staged;
   SidecarWrite::Kind kind = SidecarWrite::Kind::Create;
+  /// For a replacement, the version of the file read: renamed over only
+  /// while it is still that one.
+  std::optional<FileVersion> replaced;
 };
 
 /// The commit rounds of a rating run: the decided sidecars of a batch are
@@ -49,7 +52,8 @@ public:
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
-  /// new place was taken meanwhile is decided afresh, and when the file system
+  /// new place was taken meanwhile, or that another program saved since it
+  /// was read, is decided afresh, and when the file system
   /// runs out of space the rest goes on in smaller rounds.
   void commit(std::span<BatchEntry> entries);
 

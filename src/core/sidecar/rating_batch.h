@@ -5,6 +5,7 @@
 #include "core/sidecar/batch_commit.h"
 #include "core/sidecar/rating_result.h"
 #include "core/sidecar/sidecar_location.h"
+#include "core/sidecar/sidecar_spelling.h"
 #include "core/sidecar/sidecar_write.h"
 
 #include <cstddef>
@@ -31,10 +32,11 @@ public:
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
   [[nodiscard]] bool isFull(std::size_t batchSize) const;
 
-  /// True when \p sidecar is, or may lead to, a sidecar this batch has pending.
-  [[nodiscard]] bool touchesPending(const FileURL& sidecar) const;
+  /// True when \p target, spelled as on disk, is or may lead to a sidecar
+  /// this batch has pending.
+  [[nodiscard]] bool touchesPending(const SidecarTarget& target);
 
-  /// Reads \p target, the sidecar of the RAW file at \p index; \p closesRawFile
+  /// Reads \p target (spelled as on disk, see SidecarSpellings), the sidecar of the RAW file at \p index; \p closesRawFile
   /// marks that file's last sidecar. Sidecars are read in list order and
   /// decided and staged at commit: the next one's check for a pending sidecar
   /// needs no more than the reading.
@@ -59,6 +61,9 @@ private:
   std::set<std::string> m_pendingPaths;
   std::set<FileIdentity> m_pendingFiles;
   std::set<std::string> m_folders;
+  // Each folder is listed once per batch: the sidecars this batch creates
+  // change no other RAW file's spelling, and a commit lists anew.
+  SidecarSpellings m_spellings;
   RatingOutcome m_outcome;
   BatchCommit m_commit;
 };

@@ -20,6 +20,8 @@ public:
       return "Existing XMP could not be safely updated.";
     case SidecarErrc::invalidRating:
       return std::string(kRatingRangeMessage);
+    case SidecarErrc::caseVariants:
+      return "Several files differ from the sidecar\u2019s name only in letter case.";
     }
     return "Unknown error " + std::to_string(code) + ".";
   }

@@ -4,6 +4,7 @@
 #include "core/sidecar/rating_range.h"
 #include "core/sidecar/sidecar_error.h"
 #include "core/sidecar/sidecar_location.h"
+#include "core/sidecar/sidecar_spelling.h"
 #include "core/sidecar/sidecar_update.h"
 
 #include <utility>
@@ -13,12 +14,29 @@ namespace quillmere {
 namespace {
 
 std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write) {
-  const auto written = write.kind == SidecarWrite::Kind::Create
-                           ? createFileExclusively(write.sidecar, write.bytes)
-                           : replaceFileAtomically(write.sidecar, write.bytes);
-  if (!written)
-    return std::unexpected(written.error());
-  return {};
+  if (write.kind == SidecarWrite::Kind::Create)
+    return createFileExclusively(write.sidecar, write.bytes);
+  if (write.replaced)
+    return replaceFileIfUnchanged(write.sidecar, write.bytes, *write.replaced);
+  return replaceFileAtomically(write.sidecar, write.bytes);
+}
+
+bool isChangedSinceRead(const Error& error) {
+  return error.code == FileErrc::changedSinceRead;
+}
+
+SidecarResult writeOnce(std::int64_t rating, const SidecarTarget& target) {
+  auto read = readSidecar(rating, target);
+  if (!read)
+    return std::unexpected(read.error());
+  const auto write = decideSidecarWrite(rating, std::move(*read));
+  if (!write)
+    return std::unexpected(write.error());
+  if (!*write)
+    return false;
+  if (auto committed = commitSidecarWrite(**write); !committed)
+    return std::unexpected(committed.error());
+  return true;
 }
 
 } // namespace
@@ -26,16 +44,20 @@ std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write) {
 std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const SidecarTarget& target) {
   if (!isValidRating(rating))
     return std::unexpected(Error(SidecarErrc::invalidRating));
-  SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing};
+  SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing, std::nullopt};
   // A folder or anything else at the path counts as existing, so that it is
   // read (and refused) instead of ever being written over.
   read.existing = fileIdentity(read.sidecar);
   if (!read.existing)
     return read;
-  auto document = readFile(read.sidecar);
-  if (!document)
-    return std::unexpected(document.error());
-  read.document = std::move(*document);
+  auto content = readVersionedFile(read.sidecar);
+  if (!content)
+    return std::unexpected(content.error());
+  read.document = std::move(content->bytes);
+  // What was read, not what the look before found: the file may have been
+  // replaced in between.
+  read.existing = content->version.identity;
+  read.version = content->version;
   return read;
 }
 
@@ -52,21 +74,32 @@ std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_
   if (!*updated)
     return std::nullopt;
   return SidecarWrite{SidecarWrite::Kind::Replace, std::move(read.sidecar), std::move(**updated),
-                      read.existing};
+                      read.version};
 }
 
 SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target) {
-  auto read = readSidecar(rating, target);
-  if (!read)
-    return std::unexpected(read.error());
-  const auto write = decideSidecarWrite(rating, std::move(*read));
-  if (!write)
-    return std::unexpected(write.error());
-  if (!*write)
-    return false;
-  if (auto committed = commitSidecarWrite(**write); !committed)
-    return std::unexpected(committed.error());
-  return true;
+  if (!isValidRating(rating))
+    return std::unexpected(Error(SidecarErrc::invalidRating));
+  SidecarSpellings spellings;
+  const auto spelled = spellings.resolve(target);
+  if (!spelled)
+    return std::unexpected(spelled.error());
+  return writeSpelledSidecarRating(rating, *spelled);
+}
+
+SidecarResult writeSpelledSidecarRating(std::int64_t rating, const SidecarTarget& spelled) {
+  for (int attempt = 0; attempt < kMostSidecarRereads; ++attempt) {
+    // Another program's save is never written over with bytes read before
+    // it: the sidecar is read and decided again, as if this were the first
+    // look. Its save may even have made the write unnecessary.
+    auto result = writeOnce(rating, spelled);
+    if (result || !isChangedSinceRead(result.error()))
+      return result;
+  }
+  std::string message = "The file \u201C";
+  message += spelled.sidecar.lastPathComponent();
+  message += "\u201D couldn\u2019t be saved because another program kept changing it.";
+  return std::unexpected(Error(FileErrc::changedSinceRead, std::move(message)));
 }
 
 } // namespace quillmere

@@ -25,8 +25,9 @@ struct SidecarWrite {
   Kind kind = Kind::Create;
   FileURL sidecar;
   std::string bytes;
-  /// The file that was read, for a replacement.
-  std::optional<FileIdentity> replaced;
+  /// The version of the file that was read, for a replacement: it is
+  /// replaced only while it is still that version.
+  std::optional<FileVersion> replaced;
 };
 
 /// What stands at a sidecar's place, read from the file system: the first,
@@ -39,6 +40,8 @@ struct SidecarRead {
   std::string document;
   /// Whether nothing there means a new sidecar, as SidecarTarget says.
   bool createdWhenMissing = true;
+  /// The version those bytes were read from, when it exists.
+  std::optional<FileVersion> version;
 
   /// True when nothing stands there and none is to be created: there is
   /// nothing to write.
@@ -57,12 +60,27 @@ struct SidecarRead {
 [[nodiscard]] std::expected<std::optional<SidecarWrite>, Error>
 decideSidecarWrite(std::int64_t rating, SidecarRead read);
 
+/// How often one sidecar is read and decided again because another program
+/// saved it between the reading and the rename, before it fails.
+inline constexpr int kMostSidecarRereads = 8;
+
 /// Reads, decides and commits the write of \p rating to one sidecar on its own,
-/// durable on return. What the sequential reference does for each sidecar,
+/// durable on return. Where NAME.xmp is missing, the one file that differs from
+/// it only in the letter case of the extension takes its place
+/// (SidecarSpellings, listing the folder anew). An existing sidecar is
+/// replaced only while it is still the file that was read; where another
+/// program saved it meanwhile, it is read and decided again, up to
+/// kMostSidecarRereads times, then fails with FileErrc::changedSinceRead. What the sequential reference does for each sidecar,
 /// and what the batched run falls back to for a new sidecar whose place was
 /// taken after it was read. True: written; false: nothing to write. On
 /// failure the sidecar is as it was and no temporary is left; a new sidecar
 /// fails with EEXIST if anything stands at its place by the time it is written.
 [[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target);
+
+/// writeSidecarRating for a target already spelled as on disk (see
+/// SidecarSpellings), looking at no listing: what the batched run falls back
+/// to for a sidecar another program saved after the batch read it.
+[[nodiscard]] SidecarResult writeSpelledSidecarRating(std::int64_t rating,
+                                                      const SidecarTarget& spelled);
 
 } // namespace quillmere

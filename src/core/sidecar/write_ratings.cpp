@@ -27,7 +27,7 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
   for (; next < rawFiles.size() && !control.stop.stop_requested(); ++next) {
     const auto targets = sidecarTargets(rawFiles[next]);
     for (const SidecarTarget& target : targets) {
-      if (batch.touchesPending(target.sidecar))
+      if (batch.touchesPending(target))
         commit();
       batch.add(next, target, &target == &targets.back());
     }

@@ -32,5 +32,36 @@ TEST(RatingSummaryTest, AStoppedRunEndsWithTheFilesNotRated) {
             "1 not rated: the run was stopped.");
 }
 
+// NAME.xmp goes unnamed; another sidecar is named once: by the file layer's
+// message where that names it, otherwise before the XML layer's message.
+TEST(RatingSummaryTest, AFailureLineNamesItsSidecarOnce) {
+  struct Line {
+    const char* sidecar;
+    const char* message;
+    const char* expected;
+  };
+  const Line lines[] = {
+      {"/raw/X.xmp", "The file \u201CX.xmp\u201D couldn\u2019t be saved because the volume is read only.",
+       "X.NEF \u2014 The file \u201CX.xmp\u201D couldn\u2019t be saved because the volume is read only."},
+      {"/raw/X.NEF.xmp",
+       "The file \u201CX.NEF.xmp\u201D couldn\u2019t be saved because the volume is read only.",
+       "X.NEF \u2014 The file \u201CX.NEF.xmp\u201D couldn\u2019t be saved because the volume is "
+       "read only."},
+      {"/raw/X.NEF.xmp", "This XMP document cannot be safely updated.",
+       "X.NEF \u2014 X.NEF.xmp: This XMP document cannot be safely updated."},
+      {"/raw/X.XMP", "This XMP document cannot be safely updated.",
+       "X.NEF \u2014 X.XMP: This XMP document cannot be safely updated."},
+      // Another file's name in the message does not stand for the sidecar's.
+      {"/raw/X.NEF.xmp", "The file \u201CX.xmp\u201D couldn\u2019t be opened because it is a folder.",
+       "X.NEF \u2014 X.NEF.xmp: The file \u201CX.xmp\u201D couldn\u2019t be opened because it is a "
+       "folder."},
+  };
+  for (const Line& line : lines) {
+    const RatingFailure failure{*FileURL::fromPath("/raw/X.NEF"), *FileURL::fromPath(line.sidecar),
+                                Error({}, line.message)};
+    EXPECT_EQ(failureLine(failure), line.expected);
+  }
+}
+
 } // namespace
 } // namespace quillmere

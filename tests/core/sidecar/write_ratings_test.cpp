@@ -1,12 +1,15 @@
 #include "core/sidecar/new_sidecar_document.h"
 #include "core/sidecar/sequential_rating.h"
+#include "core/sidecar/sidecar_write.h"
 #include "core/sidecar/write_ratings.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -38,7 +41,8 @@ const std::vector<std::string> kRaws = {
     "A.CR2",       "A.DNG",       "B.CR2",       "B.NEF",       "B.ARW",       "raws/L.CR2",
     "store/S.CR2", "raws/D.CR2",  "raws/C.CR2",  "gone/X.CR2",  "new/N3.CR2",  "new/N1.DNG",
     "store/T.CR2", "alias/T.CR2", "store/N.CR2", "alias/N.CR2", "M.NEF.CR2",   "M.NEF",
-    "P.NEF",       "P.NEF.CR2",   "H.CR2",
+    "P.NEF",       "P.NEF.CR2",   "H.CR2",       "V.CR2",       "V.DNG",       "W.CR2",
+    "U.CR2",
 };
 
 void populate(const TempFolder& folder) {
@@ -66,6 +70,13 @@ void populate(const TempFolder& folder) {
   folder.write("H.xmp", newSidecarDocument(1));
   fs::create_hard_link(folder.path() / "H.xmp", folder.path() / "H.CR2.xmp");
   folder.write("store/N.CR2.xmp", newSidecarDocument(1));
+  // Sidecars spelled in capitals: one that two RAW files share, two that
+  // leave no choice, and one beside the exact name.
+  folder.write("V.XMP", newSidecarDocument(1));
+  folder.write("W.XMP", newSidecarDocument(1));
+  folder.write("W.Xmp", newSidecarDocument(1));
+  folder.write("U.xmp", newSidecarDocument(1));
+  folder.write("U.XMP", newSidecarDocument(2));
 }
 
 std::vector<FileURL> rawFiles(const TempFolder& folder) {
@@ -277,10 +288,97 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
           return !r && r.error().error.code == std::errc::io_error;
         });
     // Everything that would have been written failed with the injected error:
-    // all 27 but doctype (refused), folder and gone (no file to write); high
-    // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
-    EXPECT_EQ(failedWithInjectedError, 24);
+    // all 31 but doctype (refused), folder and gone (no file to write) and W
+    // (two case variants); high keeps its NAME.xmp but has a lower
+    // NAME.EXT.xmp to raise.
+    EXPECT_EQ(failedWithInjectedError, 27);
     EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
+  }
+}
+
+// Another program's save of a sidecar, the \p count th, rated \p rating.
+std::string theirSave(int rating, int count) {
+  std::string document = newSidecarDocument(rating);
+  const std::string about = "rdf:about=\"\"\n";
+  document.insert(document.find(about) + about.size(),
+                  "      xmp:Label=\"save " + std::to_string(count) + "\"\n");
+  return document;
+}
+
+// Another program that saves a sidecar (a new file renamed over it) each time
+// the run starts writing that sidecar's temporary: after the run has read the
+// sidecar, before it renames over it.
+struct Interloper {
+  // Per sidecar name: the rating it saves, and how many saves it has left.
+  static inline std::map<std::string, std::pair<int, int>> plans;
+  static inline std::map<std::string, int> saves;
+
+  static int open(const char* path, int flags, mode_t mode) {
+    const fs::path temporary(path);
+    const std::string name = temporary.filename().string();
+    const auto infix = name.find(".quillmere-");
+    if ((flags & O_CREAT) != 0 && name.starts_with('.') && infix != std::string::npos) {
+      const std::string sidecar = name.substr(1, infix - 1);
+      if (auto plan = plans.find(sidecar); plan != plans.end() && plan->second.second > 0) {
+        --plan->second.second;
+        const fs::path theirs = temporary.parent_path() / ".their.tmp";
+        std::ofstream(theirs, std::ios::binary) << theirSave(plan->second.first, ++saves[sidecar]);
+        fs::rename(theirs, temporary.parent_path() / sidecar);
+      }
+    }
+    return realSystemCalls().open(path, flags, mode);
+  }
+};
+
+std::string raisedFrom1(std::string document, char rating) {
+  document[document.find("xmp:Rating=\"1\"") + 12] = rating;
+  return document;
+}
+
+// E's sidecar is saved once by the other program, F's raised to 5 (nothing
+// left to write), G's whole-name sidecar saved once, and K's saved again and
+// again: each is read again, and no save is written over with bytes read
+// before it. Batched and one by one alike.
+TEST(WriteRatingsFaultTest, ASaveBetweenTheReadAndTheRenameIsReadAgain) {
+  for (const bool batch : {true, false}) {
+    SCOPED_TRACE(batch ? "batched" : "one by one");
+    TempFolder folder;
+    for (const char* name : {"E.xmp", "F.xmp", "G.CR2.xmp", "K.xmp"})
+      folder.write(name, newSidecarDocument(1));
+    folder.write("G.xmp", newSidecarDocument(5));
+    const std::vector<FileURL> files = {folder.url("E.CR2"), folder.url("F.CR2"),
+                                        folder.url("G.CR2"), folder.url("K.CR2")};
+    Interloper::plans = {{"E.xmp", {1, 1}},
+                         {"F.xmp", {5, 1}},
+                         {"G.CR2.xmp", {1, 1}},
+                         {"K.xmp", {1, 1000}}};
+    Interloper::saves.clear();
+    std::vector<RatingResult> results;
+    {
+      ScopedSystemCalls calls;
+      calls->open = &Interloper::open;
+      results = batch ? batched(3, files) : oneByOne(3, files);
+    }
+    ASSERT_EQ(results.size(), 4U);
+    EXPECT_EQ(results[0], true);
+    EXPECT_EQ(results[1], false);
+    EXPECT_EQ(results[2], true);
+    ASSERT_FALSE(results[3].has_value());
+    EXPECT_EQ(results[3].error().sidecar, folder.url("K.xmp"));
+    EXPECT_EQ(results[3].error().error.code, FileErrc::changedSinceRead);
+    EXPECT_EQ(results[3].error().error.message,
+              "The file \u201CK.xmp\u201D couldn\u2019t be saved because another program kept "
+              "changing it.");
+
+    EXPECT_EQ(folder.read("E.xmp"), raisedFrom1(theirSave(1, 1), '3'));
+    EXPECT_EQ(folder.read("F.xmp"), theirSave(5, 1));
+    EXPECT_EQ(folder.read("G.CR2.xmp"), raisedFrom1(theirSave(1, 1), '3'));
+    EXPECT_EQ(folder.read("G.xmp"), newSidecarDocument(5));
+    EXPECT_EQ(folder.read("K.xmp"), theirSave(1, Interloper::saves["K.xmp"]));
+    // One look per attempt, and the batch's own first one.
+    EXPECT_EQ(Interloper::saves["K.xmp"], kMostSidecarRereads + (batch ? 1 : 0));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"E.xmp", "F.xmp", "G.CR2.xmp", "G.xmp",
+                                                     "K.xmp"}));
   }
 }
 
