@@ -46,8 +46,10 @@ std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint, std::str
 // A replacement and a creation differ only in the rename that moves the
 // flushed temporary into place.
 std::expected<void, Error> placeFileDurably(const FileURL& location, std::string_view bytes,
-                                            StagedFile::Placement placement) {
-  auto staged = StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed);
+                                            StagedFile::Placement placement,
+                                            const std::optional<FileURL>& resolved = std::nullopt) {
+  auto staged =
+      StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed, resolved);
   if (!staged)
     return std::unexpected(staged.error());
   if (auto moved = staged->moveIntoPlace(); !moved)
@@ -94,11 +96,11 @@ FileURL resolvingSymlinks(const FileURL& location) {
   return FileURL::fromPath(resolved.get()).value_or(location);
 }
 
-std::expected<std::string, Error> readFile(const FileURL& location) {
+std::expected<std::string, Error> readFile(const FileURL& location, std::string_view shownName) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
   const FileDescriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  const std::string_view name = location.lastPathComponent();
+  const std::string_view name = shownName.empty() ? location.lastPathComponent() : shownName;
   if (!file.isOpen())
     return std::unexpected(fileError(errno, FileAction::Open, name));
   struct stat status {};
@@ -111,8 +113,9 @@ std::expected<std::string, Error> readFile(const FileURL& location) {
   return readAll(file.get(), static_cast<std::size_t>(status.st_size), name);
 }
 
-std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {
-  return placeFileDurably(location, bytes, StagedFile::Placement::Replace);
+std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes,
+                                                 const std::optional<FileURL>& resolved) {
+  return placeFileDurably(location, bytes, StagedFile::Placement::Replace, resolved);
 }
 
 std::expected<void, Error> createFileExclusively(const FileURL& location, std::string_view bytes) {

@@ -43,14 +43,19 @@ struct FileIdentity {
 
 /// The whole content of the file. Fails with the system's error, EISDIR for a
 /// folder and EINVAL for anything else that is not a regular file, worded by
-/// fileError as an open of the file.
-[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location);
+/// fileError as an open of the file: of \p shownName when given (the name the
+/// person knows, where \p location is where its links lead), else of its own.
+[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location,
+                                                         std::string_view shownName = {});
 
 /// Replaces the file at \p location (or the file its links lead to) by
 /// \p bytes through a flushed temporary renamed over it, keeping its permission
 /// bits. On failure the old file is as it was and no temporary is left.
-[[nodiscard]] std::expected<void, Error> replaceFileAtomically(const FileURL& location,
-                                                               std::string_view bytes);
+/// \p resolved, when given, is where \p location's links lead, already
+/// resolved beneath a chosen folder (see StagedFile::write).
+[[nodiscard]] std::expected<void, Error>
+replaceFileAtomically(const FileURL& location, std::string_view bytes,
+                      const std::optional<FileURL>& resolved = std::nullopt);
 
 /// Creates the file \p location holding \p bytes through a flushed temporary
 /// that is moved there only if nothing stands there. Fails with EEXIST

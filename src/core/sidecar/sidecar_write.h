@@ -2,6 +2,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
+#include "core/platform/resolve_beneath.h"
 #include "core/sidecar/rating_result.h"
 #include "core/sidecar/sidecar_location.h"
 
@@ -27,6 +28,9 @@ struct SidecarWrite {
   std::string bytes;
   /// The file that was read, for a replacement.
   std::optional<FileIdentity> replaced;
+  /// Where the sidecar's links lead, resolved beneath the RAW folder: what a
+  /// replacement writes. None without a RAW folder: the system follows them.
+  std::optional<FileURL> place;
 };
 
 /// What stands at a sidecar's place, read from the file system: the first,
@@ -39,6 +43,8 @@ struct SidecarRead {
   std::string document;
   /// Whether nothing there means a new sidecar, as SidecarTarget says.
   bool createdWhenMissing = true;
+  /// Where the sidecar's links lead beneath the RAW folder, as SidecarWrite says.
+  std::optional<FileURL> place;
 
   /// True when nothing stands there and none is to be created: there is
   /// nothing to write.
@@ -48,8 +54,12 @@ struct SidecarRead {
 /// Reads what stands at \p target's place: the first, file-reading half of
 /// preparing a write. Fails with code 3 for a rating outside 1 to 5 (looking
 /// at no file), or with the file layer's error when the sidecar cannot be read.
-[[nodiscard]] std::expected<SidecarRead, Error> readSidecar(std::int64_t rating,
-                                                            const SidecarTarget& target);
+/// Given \p rawFolder, the sidecar is looked at and read where its links lead
+/// beneath that folder; one that leads outside it (or lies outside) fails with
+/// FileErrc::leadsOutsideFolder and is not looked at further.
+[[nodiscard]] std::expected<SidecarRead, Error>
+readSidecar(std::int64_t rating, const SidecarTarget& target,
+            const ChosenFolder* rawFolder = nullptr);
 
 /// The second half, touching no file: the write that \p read calls for. None
 /// when the sidecar already holds a rating at least as high, or when it is
@@ -63,6 +73,10 @@ decideSidecarWrite(std::int64_t rating, SidecarRead read);
 /// taken after it was read. True: written; false: nothing to write. On
 /// failure the sidecar is as it was and no temporary is left; a new sidecar
 /// fails with EEXIST if anything stands at its place by the time it is written.
-[[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target);
+[[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target,
+                                               const ChosenFolder* rawFolder = nullptr);
+
+/// "The sidecar “NAME” points outside the RAW library and was left alone."
+[[nodiscard]] Error sidecarOutsideError(const FileURL& sidecar);
 
 } // namespace quillmere
