@@ -1,5 +1,6 @@
 #include "core/sidecar/rating_run.h"
 
+#include "core/platform/file_error.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/write_ratings.h"
 
@@ -35,8 +36,10 @@ RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles
 std::string failureLine(const RatingFailure& failure) {
   std::string line(failure.rawFile.lastPathComponent());
   line += " \u2014 ";
-  // Only NAME.xmp goes without saying: it is the sidecar everyone expects.
-  if (failure.sidecar != sidecarLocation(failure.rawFile)) {
+  // Only NAME.xmp goes without saying: it is the sidecar everyone expects. A
+  // sidecar that leads outside is named by its own sentence.
+  if (failure.sidecar != sidecarLocation(failure.rawFile) &&
+      failure.error.code != FileErrc::leadsOutsideFolder) {
     line += failure.sidecar.lastPathComponent();
     line += ": ";
   }
