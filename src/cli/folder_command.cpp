@@ -2,7 +2,28 @@
 
 namespace quillmere::cli {
 
-FolderCommand::FolderCommand(FolderOperands folders) {
+namespace {
+
+// The process has one thread here, so what binds it binds every thread it
+// starts. A kernel without Landlock leaves it unconfined; so do folders that
+// cannot be opened, where the match and the run have nothing to work on.
+// The benchmark's own build leaves it out, to measure what it costs; the
+// shipped program has no way to turn it off.
+Confinement confineProcess(const FolderOperands& folders) {
+#ifdef QUILLMERE_UNCONFINED_FOR_BENCHMARK
+  static_cast<void>(folders);
+  return {};
+#else
+  return confineCurrentThread(ConfinementRules{.selectsFolder = folders.selectsFolder,
+                                               .rawFolder = folders.rawFolder,
+                                               .journalFile = std::nullopt})
+      .value_or(Confinement{});
+#endif
+}
+
+} // namespace
+
+FolderCommand::FolderCommand(FolderOperands folders) : m_confinement(confineProcess(folders)) {
   m_workspace.chooseSelectsFolder(std::move(folders.selectsFolder));
   m_workspace.chooseRawFolder(std::move(folders.rawFolder));
 }

@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
+#include "core/platform/confinement.h"
 #include "core/sidecar/rating_run.h"
 #include "core/workspace/workspace.h"
 
@@ -13,7 +14,9 @@ namespace quillmere::cli {
 /// What `match` and `rate` share once their arguments are read: a workspace
 /// with both folders chosen, SIGINT and SIGTERM turned into a stop request, a
 /// progress line on stderr when that is a terminal, and the workspace's own
-/// match and rating run. Construct it before any thread starts (see StopSignals).
+/// match and rating run. Construct it before any thread starts: it confines
+/// the whole process to the two folders (see confineCurrentThread) before it
+/// starts one of its own (see StopSignals).
 class FolderCommand {
 public:
   explicit FolderCommand(FolderOperands folders);
@@ -32,9 +35,13 @@ public:
   int finish();
 
   [[nodiscard]] const Workspace& workspace() const { return m_workspace; }
+  /// How the process came out of its confinement.
+  [[nodiscard]] const Confinement& confinement() const { return m_confinement; }
 
 private:
   Workspace m_workspace;
+  // Before the signals: their listening thread must start confined.
+  Confinement m_confinement;
   StopSignals m_signals;
   TerminalProgress m_progress;
 };

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 #include "cli/match_command.h"
 #include "cli/rate_command.h"
+#include "core/platform/confinement.h"
 
 #include <array>
 #include <cstdio>
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
     return kExitSuccess;
   }
   if (first == "--version") {
-    quillmere::cli::writeAll(stdout, "quillmere-cli " QUILLMERE_VERSION "\n");
+    quillmere::cli::writeAll(stdout, "quillmere-cli " QUILLMERE_VERSION "\n" +
+                                         quillmere::confinementDescription() + "\n");
     return kExitSuccess;
   }
   const Command* command = findCommand(first);

@@ -50,8 +50,10 @@ std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint, std::str
 // A replacement and a creation differ only in the rename that moves the
 // flushed temporary into place.
 std::expected<void, Error> placeFileDurably(const FileURL& location, std::string_view bytes,
-                                            StagedFile::Placement placement) {
-  auto staged = StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed);
+                                            StagedFile::Placement placement,
+                                            const std::optional<FileURL>& resolved = std::nullopt) {
+  auto staged =
+      StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed, resolved);
   if (!staged)
     return std::unexpected(staged.error());
   if (auto moved = staged->moveIntoPlace(); !moved)
@@ -110,18 +112,19 @@ std::optional<FileVersion> fileVersion(const FileURL& location) {
   return fileVersionOf(status);
 }
 
-std::expected<std::string, Error> readFile(const FileURL& location) {
-  auto content = readVersionedFile(location);
+std::expected<std::string, Error> readFile(const FileURL& location, std::string_view shownName) {
+  auto content = readVersionedFile(location, shownName);
   if (!content)
     return std::unexpected(std::move(content.error()));
   return std::move(content->bytes);
 }
 
-std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location) {
+std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location,
+                                                        std::string_view shownName) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
   const FileDescriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  const std::string_view name = location.lastPathComponent();
+  const std::string_view name = shownName.empty() ? location.lastPathComponent() : shownName;
   if (!file.isOpen())
     return std::unexpected(fileError(errno, FileAction::Open, name));
   struct stat status {};
@@ -138,9 +141,10 @@ std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location
 }
 
 std::expected<void, Error> replaceFileIfUnchanged(const FileURL& location, std::string_view bytes,
-                                                  const FileVersion& read) {
+                                                  const FileVersion& read,
+                                                  const std::optional<FileURL>& resolved) {
   auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
-                                  StagedFile::Durability::Flushed);
+                                  StagedFile::Durability::Flushed, resolved);
   if (!staged)
     return std::unexpected(staged.error());
   // Looked at after the temporary is flushed, so that nothing slow stands
@@ -153,8 +157,9 @@ std::expected<void, Error> replaceFileIfUnchanged(const FileURL& location, std::
   return {};
 }
 
-std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {
-  return placeFileDurably(location, bytes, StagedFile::Placement::Replace);
+std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes,
+                                                 const std::optional<FileURL>& resolved) {
+  return placeFileDurably(location, bytes, StagedFile::Placement::Replace, resolved);
 }
 
 std::expected<void, Error> createFileExclusively(const FileURL& location, std::string_view bytes) {

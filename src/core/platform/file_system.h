@@ -74,11 +74,14 @@ struct VersionedContent {
 
 /// The whole content of the file. Fails with the system's error, EISDIR for a
 /// folder and EINVAL for anything else that is not a regular file, worded by
-/// fileError as an open of the file.
-[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location);
+/// fileError as an open of the file: of \p shownName when given (the name the
+/// person knows, where \p location is where its links lead), else of its own.
+[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location,
+                                                         std::string_view shownName = {});
 
 /// readFile, with the version of the file that was read.
-[[nodiscard]] std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location);
+[[nodiscard]] std::expected<VersionedContent, Error>
+readVersionedFile(const FileURL& location, std::string_view shownName = {});
 
 /// replaceFileAtomically, done only while the file that \p location leads to is
 /// still \p read: it is looked at again just before the rename. Fails with
@@ -86,13 +89,17 @@ struct VersionedContent {
 /// saved it and no temporary. A save that lands between that look and the
 /// rename, a few system calls later, is the only one that could be replaced.
 [[nodiscard]] std::expected<void, Error>
-replaceFileIfUnchanged(const FileURL& location, std::string_view bytes, const FileVersion& read);
+replaceFileIfUnchanged(const FileURL& location, std::string_view bytes, const FileVersion& read,
+                       const std::optional<FileURL>& resolved = std::nullopt);
 
 /// Replaces the file at \p location (or the file its links lead to) by
 /// \p bytes through a flushed temporary renamed over it, keeping its permission
 /// bits. On failure the old file is as it was and no temporary is left.
-[[nodiscard]] std::expected<void, Error> replaceFileAtomically(const FileURL& location,
-                                                               std::string_view bytes);
+/// \p resolved, when given, is where \p location's links lead, already
+/// resolved beneath a chosen folder (see StagedFile::write).
+[[nodiscard]] std::expected<void, Error>
+replaceFileAtomically(const FileURL& location, std::string_view bytes,
+                      const std::optional<FileURL>& resolved = std::nullopt);
 
 /// Creates the file \p location holding \p bytes through a flushed temporary
 /// that is moved there only if nothing stands there. Fails with EEXIST

@@ -24,8 +24,9 @@ StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
 // Where a sidecar's temporary goes: beside the file that a replacement reaches
 // through links, as StagedFile places it.
 FileURL stagingFolder(const SidecarWrite& write) {
-  const FileURL target =
-      write.kind == SidecarWrite::Kind::Create ? write.sidecar : resolvingSymlinks(write.sidecar);
+  const FileURL target = write.kind == SidecarWrite::Kind::Create
+                             ? write.sidecar
+                             : write.place.value_or(resolvingSymlinks(write.sidecar));
   return target.deletingLastPathComponent();
 }
 
@@ -110,7 +111,7 @@ bool BatchCommit::stageDecided(BatchEntry& entry) {
 bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
   prepareFolder(stagingFolder(write));
   auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
-                                  StagedFile::Durability::Deferred);
+                                  StagedFile::Durability::Deferred, write.place);
   if (!staged) {
     entry.result = std::unexpected(staged.error());
     return !isOutOfSpace(staged.error());
@@ -155,7 +156,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
     const auto now = m_replaced.hold(entry.staged->target());
     if (!now || !entry.replaced || *now != *entry.replaced) {
       entry.staged.reset();
-      entry.result = writeSpelledSidecarRating(m_rating, entry.target);
+      entry.result = writeSpelledSidecarRating(m_rating, entry.target, m_rawFolder);
       return;
     }
   }
@@ -171,7 +172,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
   // name for the same file, or another program): decide afresh, as a call
   // made now would.
   if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
-    entry.result = writeSidecarRating(m_rating, entry.target);
+    entry.result = writeSidecarRating(m_rating, entry.target, m_rawFolder);
 }
 
 // Leftovers of interrupted runs go before this run puts its first

@@ -48,7 +48,8 @@ struct BatchEntry {
 /// cleans up and lets go spans batches.
 class BatchCommit {
 public:
-  explicit BatchCommit(std::int64_t rating) : m_rating(rating) {}
+  explicit BatchCommit(std::int64_t rating, const ChosenFolder* rawFolder = nullptr)
+      : m_rating(rating), m_rawFolder(rawFolder) {}
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
@@ -67,6 +68,7 @@ private:
   void prepareFolder(const FileURL& folder);
 
   std::int64_t m_rating;
+  const ChosenFolder* m_rawFolder;
   std::set<std::string> m_cleanedFolders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;

@@ -64,7 +64,7 @@ void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool close
     return;
   }
   entry.target = *spelled;
-  auto read = readSidecar(m_rating, entry.target);
+  auto read = readSidecar(m_rating, entry.target, m_rawFolder);
   if (!read) {
     entry.result = std::unexpected(read.error());
     ++m_sidecarCount;
@@ -112,7 +112,7 @@ void RatingBatch::markPending(const SidecarRead& read) {
   m_folders.insert(read.sidecar.deletingLastPathComponent().path());
   if (!read.existing)
     return;
-  const FileURL target = resolvingSymlinks(read.sidecar);
+  const FileURL target = read.place.value_or(resolvingSymlinks(read.sidecar));
   m_pendingPaths.insert(target.path());
   m_folders.insert(target.deletingLastPathComponent().path());
   m_pendingFiles.insert(*read.existing);

@@ -25,8 +25,12 @@ namespace quillmere {
 /// left, exactly as one call after another would see it.
 class RatingBatch {
 public:
-  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult)
-      : m_rating(rating), m_onResult(onResult), m_commit(rating) {}
+  /// \p rawFolder, when given, is what sidecars are resolved beneath (see
+  /// readSidecar); it must outlive the batch.
+  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult,
+              const ChosenFolder* rawFolder = nullptr)
+      : m_rating(rating), m_onResult(onResult), m_commit(rating, rawFolder),
+        m_rawFolder(rawFolder) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
@@ -66,6 +70,7 @@ private:
   SidecarSpellings m_spellings;
   RatingOutcome m_outcome;
   BatchCommit m_commit;
+  const ChosenFolder* m_rawFolder;
 };
 
 } // namespace quillmere

@@ -1,5 +1,6 @@
 #include "core/sidecar/rating_run.h"
 
+#include "core/platform/file_error.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/write_ratings.h"
 

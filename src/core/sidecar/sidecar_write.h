@@ -2,6 +2,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
+#include "core/platform/resolve_beneath.h"
 #include "core/sidecar/rating_result.h"
 #include "core/sidecar/sidecar_location.h"
 
@@ -28,6 +29,9 @@ struct SidecarWrite {
   /// The version of the file that was read, for a replacement: it is
   /// replaced only while it is still that version.
   std::optional<FileVersion> replaced;
+  /// Where the sidecar's links lead, resolved beneath the RAW folder: what a
+  /// replacement writes. None without a RAW folder: the system follows them.
+  std::optional<FileURL> place;
 };
 
 /// What stands at a sidecar's place, read from the file system: the first,
@@ -42,6 +46,8 @@ struct SidecarRead {
   bool createdWhenMissing = true;
   /// The version those bytes were read from, when it exists.
   std::optional<FileVersion> version;
+  /// Where the sidecar's links lead beneath the RAW folder, as SidecarWrite says.
+  std::optional<FileURL> place;
 
   /// True when nothing stands there and none is to be created: there is
   /// nothing to write.
@@ -51,8 +57,12 @@ struct SidecarRead {
 /// Reads what stands at \p target's place: the first, file-reading half of
 /// preparing a write. Fails with code 3 for a rating outside 1 to 5 (looking
 /// at no file), or with the file layer's error when the sidecar cannot be read.
-[[nodiscard]] std::expected<SidecarRead, Error> readSidecar(std::int64_t rating,
-                                                            const SidecarTarget& target);
+/// Given \p rawFolder, the sidecar is looked at and read where its links lead
+/// beneath that folder; one that leads outside it (or lies outside) fails with
+/// FileErrc::leadsOutsideFolder and is not looked at further.
+[[nodiscard]] std::expected<SidecarRead, Error>
+readSidecar(std::int64_t rating, const SidecarTarget& target,
+            const ChosenFolder* rawFolder = nullptr);
 
 /// The second half, touching no file: the write that \p read calls for. None
 /// when the sidecar already holds a rating at least as high, or when it is
@@ -75,12 +85,17 @@ inline constexpr int kMostSidecarRereads = 8;
 /// taken after it was read. True: written; false: nothing to write. On
 /// failure the sidecar is as it was and no temporary is left; a new sidecar
 /// fails with EEXIST if anything stands at its place by the time it is written.
-[[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target);
+[[nodiscard]] SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target,
+                                               const ChosenFolder* rawFolder = nullptr);
+
+/// "The sidecar “NAME” points outside the RAW library and was left alone."
+[[nodiscard]] Error sidecarOutsideError(const FileURL& sidecar);
 
 /// writeSidecarRating for a target already spelled as on disk (see
 /// SidecarSpellings), looking at no listing: what the batched run falls back
 /// to for a sidecar another program saved after the batch read it.
 [[nodiscard]] SidecarResult writeSpelledSidecarRating(std::int64_t rating,
-                                                      const SidecarTarget& spelled);
+                                                      const SidecarTarget& spelled,
+                                                      const ChosenFolder* rawFolder = nullptr);
 
 } // namespace quillmere

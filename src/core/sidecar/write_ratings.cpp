@@ -1,5 +1,7 @@
 #include "core/sidecar/write_ratings.h"
 
+#include "core/platform/resolve_beneath.h"
+
 #include "core/sidecar/rating_batch.h"
 #include "core/sidecar/sidecar_location.h"
 
@@ -14,7 +16,13 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     ++delivered;
     onResult(index, result);
   };
-  RatingBatch batch(rating, counted);
+  // Opened once, so that every sidecar is resolved against the folder that was
+  // chosen, whatever its path names while the run goes on.
+  std::optional<ChosenFolder> rawFolder;
+  if (control.rawFolder)
+    if (auto opened = ChosenFolder::open(*control.rawFolder))
+      rawFolder = std::move(*opened);
+  RatingBatch batch(rating, counted, rawFolder ? &*rawFolder : nullptr);
   std::size_t reported = 0;
   const auto commit = [&] {
     batch.commit();

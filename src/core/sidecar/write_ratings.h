@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stop_token>
 
@@ -14,7 +15,7 @@ namespace quillmere {
 /// How many sidecars share one flush of the file system.
 inline constexpr std::size_t kRatingBatchSize = 512;
 
-/// What a caller may hand a rating run besides the files; both parts are
+/// What a caller may hand a rating run besides the files; every part is
 /// optional, and a run without them does exactly what it would do without.
 struct RatingRunControl {
   /// Checked before each file is read. Once a stop is requested, the files
@@ -24,6 +25,12 @@ struct RatingRunControl {
   /// Told after each committed batch how many files, from the start of the
   /// list, have had their results handed out. Called on the caller's thread.
   std::function<void(std::size_t done)> onBatchCommitted;
+  /// The RAW folder the files were found in. Given, a sidecar (or a folder on
+  /// its way) that is a link is followed only while it lands beneath this
+  /// folder, resolved from the folder's descriptor; a RAW file whose sidecar
+  /// leads elsewhere fails and that sidecar is left alone. Where the folder
+  /// cannot be opened, links are followed as they stand, as without it.
+  std::optional<FileURL> rawFolder = std::nullopt;
 };
 
 /// The rating run of the application (rateFiles calls it). Writes \p rating

@@ -32,6 +32,8 @@ struct MatchRun {
 struct RatingRun {
   std::int64_t rating = 1;
   std::span<const FileURL> rawFiles;
+  /// The folder the files were matched in: links lead no writes out of it.
+  std::optional<FileURL> rawFolder = std::nullopt;
 
   /// Writes the rating for every file in list order; a failure becomes part of
   /// the result and the run goes on (see rateFiles).

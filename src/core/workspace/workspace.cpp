@@ -47,7 +47,8 @@ void Workspace::requestApply() { m_showApplyConfirmation = true; }
 void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
 
 RatingRun Workspace::beginRating() const {
-  return RatingRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
+  return RatingRun{
+      .rating = m_selectedRating, .rawFiles = m_matchedRAWs, .rawFolder = m_rawFolder};
 }
 
 void Workspace::reportRatingRun(const RatingRunResult& result) {

@@ -90,6 +90,8 @@ void RunController::startMatch() {
   auto live = std::make_shared<LiveProgress>();
   auto result = std::make_shared<std::optional<MatchResult>>();
   m_live = live;
+  ConfinementRules confinement{
+      .selectsFolder = match->selectsFolder, .rawFolder = match->rawFolder, .journalFile = {}};
   m_run->start(
       [match = std::move(*match), live, result](std::stop_token stop) {
         const WalkControl control{std::move(stop), [live](const WalkProgress& walked) {
@@ -107,7 +109,8 @@ void RunController::startMatch() {
           emit matchStored();
         }
         finish();
-      });
+      },
+      std::move(confinement));
   begin(Kind::match);
 }
 
@@ -119,6 +122,12 @@ void RunController::startRating() {
   live->total = rating.rawFiles.size();
   auto result = std::make_shared<RatingRunResult>();
   m_live = live;
+  std::optional<ConfinementRules> confinement;
+  if (rating.rawFolder)
+    confinement = ConfinementRules{
+        .selectsFolder = m_workspace.selectsFolder().value_or(*rating.rawFolder),
+        .rawFolder = *rating.rawFolder,
+        .journalFile = {}};
   // The run reads the workspace's list in place: the workspace takes no input
   // until the run is over, and the controller waits for the run before it goes.
   m_run->start(
@@ -135,7 +144,8 @@ void RunController::startRating() {
           emit ratingReported();
         }
         finish();
-      });
+      },
+      std::move(confinement));
   begin(Kind::rating);
 }
 
