@@ -23,16 +23,24 @@ bool FolderCommand::match() {
   return true;
 }
 
-RatingRunResult FolderCommand::rate(std::int64_t rating) {
+RatingRunResult FolderCommand::rate(std::int64_t rating,
+                                    const SidecarChangeRecorder& recordChanges) {
   m_workspace.chooseRating(rating);
   RatingProgress progress;
   if (m_progress.isActive())
     progress = [this](std::size_t done, std::size_t total) {
       m_progress.show("Rating " + groupedDigits(done) + " of " + groupedDigits(total) + "\u2026");
     };
-  RatingRunResult result = m_workspace.beginRating().run(progress, m_signals.token());
+  RatingRun run = m_workspace.beginRating();
+  run.recordChanges = recordChanges;
+  RatingRunResult result = run.run(progress, m_signals.token());
   m_workspace.reportRatingRun(result);
   return result;
+}
+
+RatingPreview FolderCommand::preview(std::int64_t rating) {
+  m_workspace.chooseRating(rating);
+  return m_workspace.beginRatingPreview().run(m_signals.token());
 }
 
 int FolderCommand::finish() {

@@ -25,7 +25,12 @@ public:
   /// Chooses \p rating and runs the workspace's rating run over its matched RAW
   /// files, showing "Rating D of T…", and reports it to the workspace. A signal
   /// stops it once the batch in flight is written.
-  RatingRunResult rate(std::int64_t rating);
+  /// \p recordChanges, when set, is told what each batch is about to change.
+  RatingRunResult rate(std::int64_t rating, const SidecarChangeRecorder& recordChanges = {});
+
+  /// Chooses \p rating and previews the run that rate would make, writing
+  /// nothing and leaving the workspace's result as it was.
+  RatingPreview preview(std::int64_t rating);
 
   /// Ends the progress line and the signal handling. Returns the signal that
   /// asked for a stop, or 0 when none did.

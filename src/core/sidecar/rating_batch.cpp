@@ -45,7 +45,9 @@ void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool close
                    .read = std::nullopt,
                    .decision = std::nullopt,
                    .staged = std::nullopt,
-                   .kind = SidecarWrite::Kind::Create};
+                   .kind = SidecarWrite::Kind::Create,
+                   .oldBytes = std::nullopt,
+                   .newBytes = {}};
   auto read = readSidecar(m_rating, target);
   if (!read) {
     entry.result = std::unexpected(read.error());
@@ -126,6 +128,8 @@ void RatingBatch::decideAll() {
 
 void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
   for (BatchEntry* entry : entries) {
+    if (m_recording != nullptr && entry->read->existing)
+      entry->oldBytes = entry->read->document;
     entry->decision = decideSidecarWrite(m_rating, std::move(*entry->read));
     entry->read.reset();
   }

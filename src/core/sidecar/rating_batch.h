@@ -24,8 +24,12 @@ namespace quillmere {
 /// left, exactly as one call after another would see it.
 class RatingBatch {
 public:
-  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult)
-      : m_rating(rating), m_onResult(onResult), m_commit(rating) {}
+  /// \p recording, when given, is told each round's changes before its
+  /// renames, and must outlive this object.
+  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult,
+              const ChangeRecording* recording = nullptr)
+      : m_rating(rating), m_onResult(onResult), m_recording(recording),
+        m_commit(rating, recording) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
@@ -52,6 +56,7 @@ private:
 
   std::int64_t m_rating;
   const RatingResultHandler& m_onResult;
+  const ChangeRecording* m_recording;
   std::vector<BatchEntry> m_entries;
   // Sidecars read or refused; those that stay missing cost nothing to commit.
   std::size_t m_sidecarCount = 0;

@@ -20,6 +20,10 @@ public:
       return "Existing XMP could not be safely updated.";
     case SidecarErrc::invalidRating:
       return std::string(kRatingRangeMessage);
+    case SidecarErrc::damagedUndoFile:
+      return "This undo file is damaged; nothing was changed.";
+    case SidecarErrc::notARawFileSidecar:
+      return "This is not the sidecar of a RAW file that exists.";
     }
     return "Unknown error " + std::to_string(code) + ".";
   }

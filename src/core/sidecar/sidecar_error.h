@@ -18,6 +18,10 @@ enum class SidecarErrc {
   noDescription = 2,
   /// "Choose a rating from 1 to 5."
   invalidRating = 3,
+  /// "This undo file is damaged; nothing was changed."
+  damagedUndoFile = 4,
+  /// "This is not the sidecar of a RAW file that exists."
+  notARawFileSidecar = 5,
 };
 
 /// The category of SidecarErrc, named "Quillmere"; its messages are the texts above.

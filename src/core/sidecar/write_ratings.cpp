@@ -14,7 +14,8 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     ++delivered;
     onResult(index, result);
   };
-  RatingBatch batch(rating, counted);
+  const ChangeRecording recording{.record = control.recordChanges, .rawFiles = rawFiles};
+  RatingBatch batch(rating, counted, control.recordChanges ? &recording : nullptr);
   std::size_t reported = 0;
   const auto commit = [&] {
     batch.commit();

@@ -2,6 +2,7 @@
 
 #include "core/platform/file_url.h"
 #include "core/sidecar/rating_result.h"
+#include "core/sidecar/sidecar_change.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace quillmere {
 /// How many sidecars share one flush of the file system.
 inline constexpr std::size_t kRatingBatchSize = 512;
 
-/// What a caller may hand a rating run besides the files; both parts are
+/// What a caller may hand a rating run besides the files; every part is
 /// optional, and a run without them does exactly what it would do without.
 struct RatingRunControl {
   /// Checked before each file is read. Once a stop is requested, the files
@@ -24,6 +25,9 @@ struct RatingRunControl {
   /// Told after each committed batch how many files, from the start of the
   /// list, have had their results handed out. Called on the caller's thread.
   std::function<void(std::size_t done)> onBatchCommitted;
+  /// Told what each batch is about to change, old bytes included, before its
+  /// renames: what undoing the run needs (see SidecarChangeRecorder).
+  SidecarChangeRecorder recordChanges;
 };
 
 /// The rating run of the application (rateFiles calls it). Writes \p rating

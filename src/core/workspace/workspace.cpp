@@ -47,7 +47,11 @@ void Workspace::requestApply() { m_showApplyConfirmation = true; }
 void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
 
 RatingRun Workspace::beginRating() const {
-  return RatingRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
+  return RatingRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs, .recordChanges = {}};
+}
+
+RatingPreviewRun Workspace::beginRatingPreview() const {
+  return RatingPreviewRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
 }
 
 void Workspace::reportRatingRun(const RatingRunResult& result) {

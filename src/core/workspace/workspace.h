@@ -52,6 +52,9 @@ public:
   /// The rating run of selectedRating over matchedRAWs, to be run wherever the
   /// caller likes. Changes nothing itself; see RatingRun for how long it may run.
   [[nodiscard]] RatingRun beginRating() const;
+  /// The preview of the run beginRating would hand out: the same rating and
+  /// files, and nothing written. Changes nothing itself.
+  [[nodiscard]] RatingPreviewRun beginRatingPreview() const;
   /// The end of a rating run begun here: sets resultMessage to the summary of
   /// \p result and raises the result alert; nothing else changes.
   void reportRatingRun(const RatingRunResult& result);

@@ -337,7 +337,7 @@ TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
       RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
                          EXPECT_EQ(done, resultsOut);
                          reports.push_back(done);
-                       }});
+                       }, .recordChanges = {}});
   ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
   EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
       << "each report counts more files than the one before";
@@ -361,7 +361,8 @@ TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfte
         results.push_back(result);
         stop.request_stop();
       },
-      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}});
+      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {},
+                                       .recordChanges = {}});
   ASSERT_EQ(handled, results.size());
   ASSERT_GT(handled, 0U);
   ASSERT_LT(handled, files.size());
@@ -381,7 +382,8 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
   EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
                     RatingRunControl{.stop = stop.get_token(),
                                      .onBatchCommitted =
-                                         [&](std::size_t done) { reports.push_back(done); }}),
+                                         [&](std::size_t done) { reports.push_back(done); },
+                                     .recordChanges = {}}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());
