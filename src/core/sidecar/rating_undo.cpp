@@ -8,6 +8,7 @@
 #include "core/sidecar/write_ratings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@ namespace quillmere {
 namespace {
 
 constexpr std::size_t kListedFailures = 5;
+// As a run judges leftovers in a folder that another process claims.
+constexpr std::chrono::hours kStaleAge{1};
 
 // Only the names the run itself writes, beside a RAW file that is there: a
 // journal can never steer the undo to any other file.
@@ -54,6 +57,9 @@ public:
       fail(change, Error(SidecarErrc::notARawFileSidecar));
       return;
     }
+    // Every folder the run wrote to, whether or not anything there needs undoing.
+    clean(change.sidecar.deletingLastPathComponent());
+    clean(resolvingSymlinks(change.sidecar).deletingLastPathComponent());
     const auto current = readFile(change.sidecar);
     if (!current) {
       // A created sidecar that is gone already needs nothing more.
@@ -74,6 +80,7 @@ public:
         ++m_result.changedSince;
         return;
       }
+      claim(change.sidecar.deletingLastPathComponent());
       m_removals.push_back(&change);
       return;
     }
@@ -131,8 +138,17 @@ private:
     m_result.failures.push_back(RatingFailure{change.rawFile, change.sidecar, std::move(error)});
   }
 
+  // Leftovers of an interrupted run or undo go, as a run clears them, so
+  // that the folder is left as it was before the run. Only before this undo
+  // stages anything there: its own temporaries stand under its claim.
+  void clean(const FileURL& folder) {
+    if (m_cleaned.insert(folder.path()).second && !m_claims.contains(folder.path()))
+      removeAbandonedStagedFiles(folder, kStaleAge);
+  }
+
   // Keeps runs in other processes from taking our temporaries for leftovers.
   void claim(const FileURL& folder) {
+    clean(folder);
     if (!m_claims.contains(folder.path()))
       m_claims.emplace(folder.path(), FolderClaim(folder));
   }
@@ -142,6 +158,7 @@ private:
   std::vector<const SidecarChange*> m_removals;
   std::set<std::string> m_paths;
   std::map<std::string, FolderClaim> m_claims;
+  std::set<std::string> m_cleaned;
 };
 
 } // namespace
