@@ -135,7 +135,8 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   // A stop that is never requested and progress reports change nothing.
   const std::stop_source neverStopped;
   const RatingRunControl control{.stop = neverStopped.get_token(),
-                                 .onBatchCommitted = [](std::size_t) {}};
+                                 .onBatchCommitted = [](std::size_t) {},
+                                 .recordChanges = {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
