@@ -78,10 +78,9 @@ std::expected<void, Error> JournalFile::append(std::string_view bytes) {
   return std::unexpected(saveError(failure, m_location));
 }
 
-std::expected<void, Error> removeFileDurably(const FileURL& location) {
+std::expected<void, Error> removeFile(const FileURL& location) {
   if (::unlink(location.path().c_str()) != 0)
     return std::unexpected(saveError(errno, location));
-  syncFolder(location.deletingLastPathComponent());
   return {};
 }
 

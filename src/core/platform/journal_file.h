@@ -34,8 +34,9 @@ private:
   bool m_broken = false;
 };
 
-/// Removes the file at \p location (a link itself, not where it leads) and
-/// flushes its folder. Fails with the system's error, worded by fileError as a save.
-[[nodiscard]] std::expected<void, Error> removeFileDurably(const FileURL& location);
+/// Removes the file at \p location (a link itself, not where it leads); the
+/// caller flushes its folder (syncFolder) to make that durable. Fails with the
+/// system's error, worded by fileError as a save.
+[[nodiscard]] std::expected<void, Error> removeFile(const FileURL& location);
 
 } // namespace quillmere

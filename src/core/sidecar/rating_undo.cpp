@@ -2,6 +2,7 @@
 
 #include "core/platform/file_system.h"
 #include "core/platform/journal_file.h"
+#include "core/platform/replaced_files.h"
 #include "core/platform/staged_file.h"
 #include "core/sidecar/sidecar_error.h"
 #include "core/sidecar/sidecar_location.h"
@@ -101,7 +102,7 @@ public:
     for (const PendingRestore& restore : m_restores)
       folders.push_back(restore.staged.target().deletingLastPathComponent());
     const std::vector<bool> durable = syncFileSystems(folders);
-    std::set<std::string> renamedIn;
+    std::set<std::string> renamedIn; // and removed from
     for (std::size_t i = 0; i < m_restores.size(); ++i) {
       PendingRestore& restore = m_restores[i];
       if (!durable[i]) {
@@ -110,6 +111,7 @@ public:
           continue;
         }
       }
+      m_replaced.hold(restore.staged.target());
       if (auto moved = restore.staged.moveIntoPlace(); !moved) {
         fail(*restore.change, moved.error());
         continue;
@@ -117,14 +119,20 @@ public:
       renamedIn.insert(restore.staged.target().deletingLastPathComponent().path());
       ++m_result.restored;
     }
+    for (const SidecarChange* change : m_removals) {
+      m_replaced.hold(change->sidecar);
+      if (auto removed = removeFile(change->sidecar); !removed) {
+        fail(*change, removed.error());
+        continue;
+      }
+      renamedIn.insert(change->sidecar.deletingLastPathComponent().path());
+      ++m_result.removed;
+    }
     for (const auto& folder : renamedIn)
       syncFolder(*FileURL::fromPath(folder));
-    for (const SidecarChange* change : m_removals) {
-      if (auto removed = removeFileDurably(change->sidecar); !removed)
-        fail(*change, removed.error());
-      else
-        ++m_result.removed;
-    }
+    // Freeing the old files' blocks (which may wait for the disk) goes on
+    // while the next batch is prepared, as in a run.
+    m_replaced.release();
     m_restores.clear();
     m_removals.clear();
     m_paths.clear();
@@ -159,6 +167,7 @@ private:
   std::set<std::string> m_paths;
   std::map<std::string, FolderClaim> m_claims;
   std::set<std::string> m_cleaned;
+  ReplacedFiles m_replaced;
 };
 
 } // namespace
