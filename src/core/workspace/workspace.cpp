@@ -59,6 +59,11 @@ void Workspace::reportRatingRun(const RatingRunResult& result) {
   m_showResultAlert = true;
 }
 
+void Workspace::reportRatingUndo(const RatingUndoResult& result) {
+  m_resultMessage = ratingUndoSummary(result);
+  m_showResultAlert = true;
+}
+
 void Workspace::closeResultAlert() { m_showResultAlert = false; }
 
 std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount) {
