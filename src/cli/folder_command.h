@@ -4,6 +4,9 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_progress.h"
 #include "core/platform/confinement.h"
+#include "core/platform/file_url.h"
+
+#include <optional>
 #include "core/sidecar/rating_run.h"
 #include "core/workspace/workspace.h"
 
@@ -19,7 +22,9 @@ namespace quillmere::cli {
 /// starts one of its own (see StopSignals).
 class FolderCommand {
 public:
-  explicit FolderCommand(FolderOperands folders);
+  /// \p journal, when given, is the one file outside the two folders the
+  /// process may still write: the undo file of the run.
+  explicit FolderCommand(FolderOperands folders, std::optional<FileURL> journal = std::nullopt);
 
   /// Matches the two folders into the workspace, showing "Looking through N
   /// files…". False, with the workspace as it was, when a signal stopped the walk.
@@ -28,7 +33,12 @@ public:
   /// Chooses \p rating and runs the workspace's rating run over its matched RAW
   /// files, showing "Rating D of T…", and reports it to the workspace. A signal
   /// stops it once the batch in flight is written.
-  RatingRunResult rate(std::int64_t rating);
+  /// \p recordChanges, when set, is told what each batch is about to change.
+  RatingRunResult rate(std::int64_t rating, const SidecarChangeRecorder& recordChanges = {});
+
+  /// Chooses \p rating and previews the run that rate would make, writing
+  /// nothing and leaving the workspace's result as it was.
+  RatingPreview preview(std::int64_t rating);
 
   /// Ends the progress line and the signal handling. Returns the signal that
   /// asked for a stop, or 0 when none did.

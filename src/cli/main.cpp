@@ -2,6 +2,7 @@
 #include "cli/match_command.h"
 #include "cli/rate_command.h"
 #include "core/platform/confinement.h"
+#include "cli/undo_command.h"
 
 #include <array>
 #include <cstdio>
@@ -25,6 +26,7 @@ struct Command {
 constexpr std::array kCommands = {
     Command{"match", quillmere::cli::kMatchSummary, quillmere::cli::runMatchCommand},
     Command{"rate", quillmere::cli::kRateSummary, quillmere::cli::runRateCommand},
+    Command{"undo", quillmere::cli::kUndoSummary, quillmere::cli::runUndoCommand},
 };
 
 std::string usage() {

@@ -81,6 +81,8 @@ std::size_t BatchCommit::commitRound(std::span<BatchEntry> entries, std::size_t 
 
 void BatchCommit::finishRound(std::span<BatchEntry> round) {
   flushStaged(round);
+  if (!recordRound(round))
+    return;
   std::set<std::string> folders;
   for (BatchEntry& entry : round)
     moveIntoPlace(entry, folders);
@@ -89,6 +91,32 @@ void BatchCommit::finishRound(std::span<BatchEntry> round) {
   // The old files are freed while the next batch is prepared.
   m_replaced.release();
   m_releasing = true;
+}
+
+// Nothing is renamed that the record could not undo: when the record fails,
+// every sidecar of the round fails with its error and stays as it was.
+bool BatchCommit::recordRound(std::span<BatchEntry> round) {
+  if (m_recording == nullptr || !m_recording->record)
+    return true;
+  std::vector<SidecarChange> changes;
+  for (const BatchEntry& entry : round)
+    if (entry.staged)
+      changes.push_back(SidecarChange{.rawFile = m_recording->rawFiles[entry.index],
+                                      .sidecar = entry.target.sidecar,
+                                      .oldBytes = entry.oldBytes,
+                                      .newBytes = entry.newBytes});
+  if (changes.empty())
+    return true;
+  const auto recorded = m_recording->record(changes);
+  for (BatchEntry& entry : round) {
+    entry.oldBytes.reset();
+    entry.newBytes.clear();
+    if (!recorded && entry.staged) {
+      entry.result = std::unexpected(recorded.error());
+      entry.staged.reset();
+    }
+  }
+  return recorded.has_value();
 }
 
 // False when the file system has no room for the entry's temporary: its
@@ -120,6 +148,8 @@ bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
   entry.kind = write.kind;
   entry.replaced = write.replaced;
   entry.staged = std::move(*staged);
+  if (m_recording != nullptr)
+    entry.newBytes = write.bytes;
   return true;
 }
 
@@ -156,7 +186,12 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
     const auto now = m_replaced.hold(entry.staged->target());
     if (!now || !entry.replaced || *now != *entry.replaced) {
       entry.staged.reset();
-      entry.result = writeSpelledSidecarRating(m_rating, entry.target, m_rawFolder);
+      // A recorded run leaves the other program's save as it is: a write
+      // decided now would reach no record, and undo could not take it back.
+      entry.result = m_recording != nullptr
+                         ? SidecarResult(std::unexpected(changedSinceReadError(
+                               entry.target.sidecar.lastPathComponent())))
+                         : writeSpelledSidecarRating(m_rating, entry.target, m_rawFolder);
       return;
     }
   }
@@ -171,7 +206,9 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
   // Something took the new sidecar's place since it was prepared (another
   // name for the same file, or another program): decide afresh, as a call
   // made now would.
-  if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
+  // A recorded run leaves it: that write would reach no record.
+  if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()) &&
+      m_recording == nullptr)
     entry.result = writeSidecarRating(m_rating, entry.target, m_rawFolder);
 }
 

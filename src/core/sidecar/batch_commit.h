@@ -3,6 +3,7 @@
 #include "core/platform/replaced_files.h"
 #include "core/platform/staged_file.h"
 #include "core/sidecar/rating_result.h"
+#include "core/sidecar/sidecar_change.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/sidecar_write.h"
 
@@ -39,6 +40,17 @@ struct BatchEntry {
   /// For a replacement, the version of the file read: renamed over only
   /// while it is still that one.
   std::optional<FileVersion> replaced;
+  /// What a recorded run keeps for undo, from deciding until the rename: the
+  /// bytes read (none for a new sidecar) and the bytes staged.
+  std::optional<std::string> oldBytes;
+  std::string newBytes;
+};
+
+/// Where a run's changes are recorded, and the list whose indexes the
+/// entries carry.
+struct ChangeRecording {
+  SidecarChangeRecorder record;
+  std::span<const FileURL> rawFiles;
 };
 
 /// The commit rounds of a rating run: the decided sidecars of a batch are
@@ -48,8 +60,11 @@ struct BatchEntry {
 /// cleans up and lets go spans batches.
 class BatchCommit {
 public:
-  explicit BatchCommit(std::int64_t rating, const ChosenFolder* rawFolder = nullptr)
-      : m_rating(rating), m_rawFolder(rawFolder) {}
+  /// \p rawFolder, when given, is what sidecars are resolved beneath;
+  /// \p recording, when given, is told each round's changes. Both must outlive this object.
+  explicit BatchCommit(std::int64_t rating, const ChosenFolder* rawFolder = nullptr,
+                       const ChangeRecording* recording = nullptr)
+      : m_rating(rating), m_rawFolder(rawFolder), m_recording(recording) {}
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
@@ -65,10 +80,12 @@ private:
   bool stage(BatchEntry& entry, const SidecarWrite& write);
   static void flushStaged(std::span<BatchEntry> round);
   void moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders);
+  bool recordRound(std::span<BatchEntry> round);
   void prepareFolder(const FileURL& folder);
 
   std::int64_t m_rating;
   const ChosenFolder* m_rawFolder;
+  const ChangeRecording* m_recording;
   std::set<std::string> m_cleanedFolders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;

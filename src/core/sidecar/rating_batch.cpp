@@ -53,7 +53,9 @@ void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool close
                    .decision = std::nullopt,
                    .staged = std::nullopt,
                    .kind = SidecarWrite::Kind::Create,
-                   .replaced = std::nullopt};
+                   .replaced = std::nullopt,
+                   .oldBytes = std::nullopt,
+                   .newBytes = {}};
   // A rating out of range fails before any file is looked at.
   auto spelled = isValidRating(m_rating) ? m_spellings.resolve(target)
                                          : std::expected<SidecarTarget, Error>(target);
@@ -145,6 +147,8 @@ void RatingBatch::decideAll() {
 
 void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
   for (BatchEntry* entry : entries) {
+    if (m_recording != nullptr && entry->read->existing)
+      entry->oldBytes = entry->read->document;
     entry->decision = decideSidecarWrite(m_rating, std::move(*entry->read));
     entry->read.reset();
   }

@@ -26,11 +26,12 @@ namespace quillmere {
 class RatingBatch {
 public:
   /// \p rawFolder, when given, is what sidecars are resolved beneath (see
-  /// readSidecar); it must outlive the batch.
+  /// readSidecar); \p recording, when given, is told each round's changes
+  /// before its renames. Both must outlive the batch.
   RatingBatch(std::int64_t rating, const RatingResultHandler& onResult,
-              const ChosenFolder* rawFolder = nullptr)
-      : m_rating(rating), m_onResult(onResult), m_commit(rating, rawFolder),
-        m_rawFolder(rawFolder) {}
+              const ChosenFolder* rawFolder = nullptr, const ChangeRecording* recording = nullptr)
+      : m_rating(rating), m_onResult(onResult), m_recording(recording),
+        m_commit(rating, rawFolder, recording), m_rawFolder(rawFolder) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
@@ -58,6 +59,7 @@ private:
 
   std::int64_t m_rating;
   const RatingResultHandler& m_onResult;
+  const ChangeRecording* m_recording;
   std::vector<BatchEntry> m_entries;
   // Sidecars read or refused; those that stay missing cost nothing to commit.
   std::size_t m_sidecarCount = 0;

@@ -22,6 +22,10 @@ public:
       return std::string(kRatingRangeMessage);
     case SidecarErrc::caseVariants:
       return "Several files differ from the sidecar\u2019s name only in letter case.";
+    case SidecarErrc::damagedUndoFile:
+      return "This undo file is damaged; nothing was changed.";
+    case SidecarErrc::notARawFileSidecar:
+      return "This is not the sidecar of a RAW file that exists.";
     }
     return "Unknown error " + std::to_string(code) + ".";
   }

@@ -22,6 +22,10 @@ enum class SidecarErrc {
   /// letter case of the extension (NAME.XMP, NAME.Xmp), and NAME.xmp is not
   /// there. The message names them.
   caseVariants = 4,
+  /// "This undo file is damaged; nothing was changed."
+  damagedUndoFile = 5,
+  /// "This is not the sidecar of a RAW file that exists."
+  notARawFileSidecar = 6,
 };
 
 /// The category of SidecarErrc, named "Quillmere"; its messages are the texts above.

@@ -22,7 +22,9 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
   if (control.rawFolder)
     if (auto opened = ChosenFolder::open(*control.rawFolder))
       rawFolder = std::move(*opened);
-  RatingBatch batch(rating, counted, rawFolder ? &*rawFolder : nullptr);
+  const ChangeRecording recording{.record = control.recordChanges, .rawFiles = rawFiles};
+  RatingBatch batch(rating, counted, rawFolder ? &*rawFolder : nullptr,
+                    control.recordChanges ? &recording : nullptr);
   std::size_t reported = 0;
   const auto commit = [&] {
     batch.commit();

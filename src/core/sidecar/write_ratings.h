@@ -2,6 +2,7 @@
 
 #include "core/platform/file_url.h"
 #include "core/sidecar/rating_result.h"
+#include "core/sidecar/sidecar_change.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,9 @@ struct RatingRunControl {
   /// leads elsewhere fails and that sidecar is left alone. Where the folder
   /// cannot be opened, links are followed as they stand, as without it.
   std::optional<FileURL> rawFolder = std::nullopt;
+  /// Told what each batch is about to change, old bytes included, before its
+  /// renames: what undoing the run needs (see SidecarChangeRecorder).
+  SidecarChangeRecorder recordChanges;
 };
 
 /// The rating run of the application (rateFiles calls it). Writes \p rating

@@ -10,8 +10,14 @@ std::optional<MatchResult> MatchRun::run(const WalkControl& control) const {
 
 RatingRunResult RatingRun::run(const RatingProgress& progress, std::stop_token stop) const {
   return rateFiles(rating, rawFiles, progress,
-                   RatingRunControl{
-                       .stop = std::move(stop), .onBatchCommitted = {}, .rawFolder = rawFolder});
+                   RatingRunControl{.stop = std::move(stop),
+                                    .onBatchCommitted = {},
+                                    .rawFolder = rawFolder,
+                                    .recordChanges = recordChanges});
+}
+
+RatingPreview RatingPreviewRun::run(std::stop_token stop) const {
+  return previewRatings(rating, rawFiles, std::move(stop));
 }
 
 } // namespace quillmere

@@ -47,12 +47,23 @@ void Workspace::requestApply() { m_showApplyConfirmation = true; }
 void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
 
 RatingRun Workspace::beginRating() const {
-  return RatingRun{
-      .rating = m_selectedRating, .rawFiles = m_matchedRAWs, .rawFolder = m_rawFolder};
+  return RatingRun{.rating = m_selectedRating,
+                   .rawFiles = m_matchedRAWs,
+                   .rawFolder = m_rawFolder,
+                   .recordChanges = {}};
+}
+
+RatingPreviewRun Workspace::beginRatingPreview() const {
+  return RatingPreviewRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
 }
 
 void Workspace::reportRatingRun(const RatingRunResult& result) {
   m_resultMessage = ratingSummary(result);
+  m_showResultAlert = true;
+}
+
+void Workspace::reportRatingUndo(const RatingUndoResult& result) {
+  m_resultMessage = ratingUndoSummary(result);
   m_showResultAlert = true;
 }
 

@@ -15,7 +15,7 @@ TEST(RateFilesTest, AStoppedRunCountsTheFilesItDidNotReach) {
   const std::vector<FileURL> raws = {folder.url("A.CR2"), folder.url("B.CR2"), folder.url("C.CR2")};
   std::stop_source stop;
   stop.request_stop();
-  const RatingRunResult result = rateFiles(3, raws, {}, {.stop = stop.get_token(), .onBatchCommitted = {}});
+  const RatingRunResult result = rateFiles(3, raws, {}, {.stop = stop.get_token(), .onBatchCommitted = {}, .recordChanges = {}});
   EXPECT_EQ(result,
             (RatingRunResult{.rated = 0, .alreadyRated = 0, .failures = {}, .notRated = 3}));
   EXPECT_FALSE(fs::exists(folder.path() / "A.xmp"));

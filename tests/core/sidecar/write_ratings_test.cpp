@@ -146,7 +146,8 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   // A stop that is never requested and progress reports change nothing.
   const std::stop_source neverStopped;
   const RatingRunControl control{.stop = neverStopped.get_token(),
-                                 .onBatchCommitted = [](std::size_t) {}};
+                                 .onBatchCommitted = [](std::size_t) {},
+                                 .recordChanges = {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
@@ -479,7 +480,7 @@ TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
       RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
                          EXPECT_EQ(done, resultsOut);
                          reports.push_back(done);
-                       }});
+                       }, .recordChanges = {}});
   ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
   EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
       << "each report counts more files than the one before";
@@ -503,7 +504,8 @@ TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfte
         results.push_back(result);
         stop.request_stop();
       },
-      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}});
+      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {},
+                                       .recordChanges = {}});
   ASSERT_EQ(handled, results.size());
   ASSERT_GT(handled, 0U);
   ASSERT_LT(handled, files.size());
@@ -523,7 +525,8 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
   EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
                     RatingRunControl{.stop = stop.get_token(),
                                      .onBatchCommitted =
-                                         [&](std::size_t done) { reports.push_back(done); }}),
+                                         [&](std::size_t done) { reports.push_back(done); },
+                                     .recordChanges = {}}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());

@@ -1,5 +1,6 @@
 #include "gui/views/file_name_model.h"
 #include "gui/window/content_view.h"
+#include "gui/window/run_controller.h"
 #include "window_driver.h"
 
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ private slots:
   void matchAgainReplacesEachChangedListInOneReset();
   void applyCountsEachRawOnce();
   void refusedDropLeavesWorkspaceAlone();
+  void undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone();
 
 private:
   QString path(const QString& relative) const { return m_dir->filePath(relative); }
@@ -409,6 +411,53 @@ void ContentViewTest::refusedDropLeavesWorkspaceAlone() {
   QVERIFY(m_view->workspace() == before);
   QVERIFY(!dropArea(m_view.get(), "Selects")->errorText().isEmpty());
   QCOMPARE(dropArea(m_view.get(), "Selects")->nameLineText(), QString("Selects"));
+}
+
+void ContentViewTest::undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone() {
+  touch(path("Selects/IMG_0001.jpg"));
+  touch(path("Selects/IMG_0002.jpg"));
+  touch(path("Selects/IMG_0003.jpg"));
+  touch(path("RAW/IMG_0001.CR2"));
+  touch(path("RAW/IMG_0002.NEF"));
+  touch(path("RAW/IMG_0003.NEF"));
+  const QByteArray rated2 = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                            "<rdf:Description rdf:about=\"\" "
+                            "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"
+                            "</rdf:RDF></x:xmpmeta>";
+  const auto write = [](const QString& file, const QByteArray& bytes) {
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  };
+  write(path("RAW/IMG_0002.xmp"), rated2);
+  write(path("RAW/IMG_0003.xmp"), rated2);
+  openView();
+  RunController& runs = m_view->runs();
+  QCOMPARE(runs.undoState(), RunController::UndoState::none);
+  dropBothAndMatch();
+  QTest::mouseClick(starButton(m_view.get(), 5), Qt::LeftButton);
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
+  QCOMPARE(runs.undoState(), RunController::UndoState::available);
+  // Another program edits one sidecar after the run.
+  write(path("RAW/IMG_0003.xmp"), sidecarText(path("RAW/IMG_0003.xmp")).toUtf8() + "\n");
+  const QByteArray edited = sidecarText(path("RAW/IMG_0003.xmp")).toUtf8();
+
+  runs.startUndo();
+  QCOMPARE(runs.kind(), RunController::Kind::undo);
+  QVERIFY(waitForRun(m_view.get()));
+  QCOMPARE(m_log->results.size(), 2u);
+  QCOMPARE(m_log->results[1].message,
+           QString("1 restored. 1 created by the run removed.\n"
+                   "1 not undone: changed since the run."));
+  QVERIFY(!QFileInfo::exists(path("RAW/IMG_0001.xmp")));
+  QFile restored(path("RAW/IMG_0002.xmp"));
+  QVERIFY(restored.open(QIODevice::ReadOnly));
+  QCOMPARE(restored.readAll(), rated2);
+  QCOMPARE(sidecarText(path("RAW/IMG_0003.xmp")).toUtf8(), edited);
+  // One undo per run.
+  QCOMPARE(runs.undoState(), RunController::UndoState::none);
 }
 
 QTEST_MAIN(ContentViewTest)
