@@ -1,7 +1,9 @@
 #include "core/sidecar/rating_preview.h"
 
 #include "core/platform/file_system.h"
+#include "core/sidecar/rating_range.h"
 #include "core/sidecar/sidecar_location.h"
+#include "core/sidecar/sidecar_spelling.h"
 #include "core/sidecar/sidecar_update.h"
 #include "core/sidecar/sidecar_write.h"
 
@@ -38,14 +40,25 @@ private:
 
 // None when the sidecar is missing and would not be created: the run leaves
 // it alone without a word.
-std::optional<SidecarPlan> planSidecar(std::int64_t rating, const FileURL& rawFile, const SidecarTarget& target,
-                        PlannedWrites& planned) {
+std::optional<SidecarPlan> planSidecar(std::int64_t rating, const FileURL& rawFile,
+                                       const SidecarTarget& asked, SidecarSpellings& spellings,
+                                       PlannedWrites& planned) {
+  // The run writes a NAME.XMP that stands in for a missing NAME.xmp, so the
+  // plan names the same file.
+  const auto spelled =
+      isValidRating(rating) ? spellings.resolve(asked) : std::expected<SidecarTarget, Error>(asked);
+  const SidecarTarget& target = spelled ? *spelled : asked;
   SidecarPlan plan{.rawFile = rawFile,
                    .sidecar = target.sidecar,
                    .action = SidecarPlan::Action::Keep,
                    .from = std::nullopt,
                    .to = rating,
                    .error = std::nullopt};
+  if (!spelled) {
+    plan.action = SidecarPlan::Action::Fail;
+    plan.error = spelled.error();
+    return plan;
+  }
   if (planned.contains(target.sidecar)) {
     plan.from = static_cast<double>(rating);
     return plan;
@@ -63,7 +76,9 @@ std::optional<SidecarPlan> planSidecar(std::int64_t rating, const FileURL& rawFi
   const SidecarRead kept = SidecarRead{.sidecar = read->sidecar,
                                        .existing = read->existing,
                                        .document = {},
-                                       .createdWhenMissing = read->createdWhenMissing};
+                                       .createdWhenMissing = read->createdWhenMissing,
+                                       .version = std::nullopt,
+                                       .place = std::nullopt};
   const auto write = decideSidecarWrite(rating, std::move(*read));
   if (!write) {
     plan.action = SidecarPlan::Action::Fail;
@@ -82,11 +97,12 @@ RatingPreview previewRatings(std::int64_t rating, std::span<const FileURL> rawFi
                              std::stop_token stop) {
   RatingPreview preview;
   PlannedWrites planned;
+  SidecarSpellings spellings;
   std::size_t next = 0;
   for (; next < rawFiles.size() && !stop.stop_requested(); ++next) {
     RatingOutcome outcome;
     for (const SidecarTarget& target : sidecarTargets(rawFiles[next])) {
-      std::optional<SidecarPlan> found = planSidecar(rating, rawFiles[next], target, planned);
+      std::optional<SidecarPlan> found = planSidecar(rating, rawFiles[next], target, spellings, planned);
       if (!found)
         continue;
       SidecarPlan& plan = *found;
