@@ -118,7 +118,7 @@ void DropAreaViewTest::emptyAreaShowsExactlyThreeTextsInABoxAtLeast76High() {
   QCOMPARE(f.view->pathLineText(), QStringLiteral("or click to choose"));
   QCOMPARE(f.view->box()->nameLine()->displayedText(),
            QStringLiteral("Drop your selects folder here"));
-  QCOMPARE(f.view->box()->pathLine()->tone(), ElidedLine::Tone::Secondary);
+  QVERIFY(f.view->box()->pathLine()->isMuted());
   QVERIFY(!f.errorLine()->isVisible());
   QVERIFY(!f.view->box()->folderIcon()->isFilled());
   QCOMPARE(f.view->box()->height(), 76);
