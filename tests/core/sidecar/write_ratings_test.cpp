@@ -2,6 +2,7 @@
 #include "core/sidecar/sequential_rating.h"
 #include "core/sidecar/sidecar_write.h"
 #include "core/sidecar/write_ratings.h"
+#include "support/fail_with.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
@@ -28,6 +29,7 @@ void PrintTo(const RatingResult& result, std::ostream* out) {
 
 namespace {
 
+using testing_support::failWith;
 using testing_support::ScopedSystemCalls;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
@@ -191,10 +193,7 @@ TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
   populate(batch);
   const auto expected = rerooted(sequential, oneByOne(3, rawFiles(sequential)));
   ScopedSystemCalls calls;
-  calls->syncfs = [](int) {
-    errno = EIO;
-    return -1;
-  };
+  failWith(calls->syncfs, EIO);
   EXPECT_EQ(rerooted(batch, batched(3, rawFiles(batch))), expected);
   EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
@@ -247,30 +246,15 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
   using Inject = void (*)(SystemCalls&);
   const Inject faults[] = {
       [](SystemCalls& c) {
-        c.syncfs = [](int) {
-          errno = EIO;
-          return -1;
-        };
-        c.fsync = [](int) {
-          errno = EIO;
-          return -1;
-        };
+        failWith(c.syncfs, EIO);
+        failWith(c.fsync, EIO);
       },
       [](SystemCalls& c) {
-        c.rename = [](const char*, const char*) {
-          errno = EIO;
-          return -1;
-        };
-        c.renameNoReplace = [](const char*, const char*) {
-          errno = EIO;
-          return -1;
-        };
+        failWith(c.rename, EIO);
+        failWith(c.renameNoReplace, EIO);
       },
       [](SystemCalls& c) {
-        c.write = [](int, const void*, std::size_t) -> ssize_t {
-          errno = EIO;
-          return -1;
-        };
+        failWith(c.write, EIO);
       },
   };
   for (const Inject inject : faults) {

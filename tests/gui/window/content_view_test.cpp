@@ -1,4 +1,5 @@
 #include "gui/views/file_name_model.h"
+#include "content_view_fixture.h"
 #include "gui/window/content_view.h"
 #include "gui/window/run_controller.h"
 #include "window_driver.h"
@@ -45,7 +46,7 @@ private:
 
 } // namespace
 
-class ContentViewTest : public QObject {
+class ContentViewTest : public QObject, ContentViewFixture {
   Q_OBJECT
 
 private slots:
@@ -68,34 +69,18 @@ private slots:
   void undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone();
 
 private:
-  QString path(const QString& relative) const { return m_dir->filePath(relative); }
-  void openView();
   void dropBothAndMatch();
-
-  std::unique_ptr<QTemporaryDir> m_dir;
-  std::shared_ptr<DialogLog> m_log;
-  std::unique_ptr<ContentView> m_view;
 };
 
 void ContentViewTest::init() {
-  m_dir = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_dir->isValid());
+  setUpWindowFixture();
+  if (QTest::currentTestFailed())
+    return;
   QVERIFY(QDir().mkpath(path("Selects")));
   QVERIFY(QDir().mkpath(path("RAW")));
-  m_log = std::make_shared<DialogLog>();
 }
 
-void ContentViewTest::cleanup() {
-  m_view.reset();
-  m_dir.reset();
-}
-
-void ContentViewTest::openView() {
-  m_view = std::make_unique<ContentView>(std::make_unique<RecordingPresenter>(m_log));
-  m_view->resize(m_view->sizeHint());
-  m_view->show();
-  QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-}
+void ContentViewTest::cleanup() { tearDownWindowFixture(); }
 
 void ContentViewTest::dropBothAndMatch() {
   dropPath(dropArea(m_view.get(), "Selects"), path("Selects"));

@@ -5,7 +5,7 @@
 // so their paths read "~/Pictures/...".
 
 #include "gui/window/content_view.h"
-#include "gui/scaled_render.h"
+#include "scaled_render.h"
 #include "window_driver.h"
 
 #include <QApplication>
