@@ -94,7 +94,7 @@ std::optional<SidecarPlan> planSidecar(std::int64_t rating, const FileURL& rawFi
 } // namespace
 
 RatingPreview previewRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
-                             std::stop_token stop) {
+                             const std::stop_token& stop) {
   RatingPreview preview;
   PlannedWrites planned;
   SidecarSpellings spellings;

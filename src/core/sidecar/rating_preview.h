@@ -50,6 +50,6 @@ struct RatingPreview {
 /// exist is no part of the plan. Once \p stop is requested the files not yet
 /// looked at are counted as notRated.
 [[nodiscard]] RatingPreview previewRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
-                                           std::stop_token stop = {});
+                                           const std::stop_token& stop = {});
 
 } // namespace quillmere

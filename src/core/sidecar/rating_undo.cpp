@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <set>
 #include <string>
 #include <system_error>
@@ -99,6 +100,7 @@ public:
   // folders are flushed once each.
   void commit() {
     std::vector<FileURL> folders;
+    folders.reserve(m_restores.size());
     for (const PendingRestore& restore : m_restores)
       folders.push_back(restore.staged.target().deletingLastPathComponent());
     const std::vector<bool> durable = syncFileSystems(folders);
@@ -183,12 +185,12 @@ RatingUndoResult undoRatingChanges(std::span<const SidecarChange> changes,
       control.onProgress(done, changes.size());
   };
   // Last first: a sidecar changed twice gets back what it held before both.
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+  for (const auto& change : std::ranges::reverse_view(changes)) {
     if (control.stop.stop_requested())
       break;
-    if (batch.touches(*it))
+    if (batch.touches(change))
       commit();
-    batch.add(*it);
+    batch.add(change);
     ++done;
     if (batch.size() >= kRatingBatchSize)
       commit();

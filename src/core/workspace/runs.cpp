@@ -16,8 +16,8 @@ RatingRunResult RatingRun::run(const RatingProgress& progress, std::stop_token s
                                     .recordChanges = recordChanges});
 }
 
-RatingPreview RatingPreviewRun::run(std::stop_token stop) const {
-  return previewRatings(rating, rawFiles, std::move(stop));
+RatingPreview RatingPreviewRun::run(const std::stop_token& stop) const {
+  return previewRatings(rating, rawFiles, stop);
 }
 
 } // namespace quillmere

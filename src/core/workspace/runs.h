@@ -53,7 +53,7 @@ struct RatingPreviewRun {
   std::span<const FileURL> rawFiles;
 
   /// What the run would do to each sidecar, and its tallies (see previewRatings).
-  [[nodiscard]] RatingPreview run(std::stop_token stop = {}) const;
+  [[nodiscard]] RatingPreview run(const std::stop_token& stop = {}) const;
 };
 
 } // namespace quillmere
