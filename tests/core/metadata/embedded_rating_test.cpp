@@ -40,7 +40,7 @@ TEST_P(XmpRatingTest, ReadsTheRatingAsExportersWriteIt) {
 }
 
 TEST(XmpRatingTest, DamagedPacketsNamingARatingAreTheCorruptFileError) {
-  const std::string utf16Rating("<\0a\0 \0R\0a\0t\0i\0n\0g\0", 20);
+  const std::string utf16Rating("<\0a\0 \0R\0a\0t\0i\0n\0g\0", 18);
   for (const std::string& packet :
        {xmpPacket("3").substr(0, xmpPacket("3").size() - 40), "<!DOCTYPE x>" + xmpPacket("3"),
         xmpPacket("3") + "<", "\xFF\xFE" + utf16Rating}) {
