@@ -20,7 +20,8 @@ namespace quillmere::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quillmere-cli rate --rating N [--json] SELECTS_FOLDER RAW_FOLDER\n"
+    "usage: quillmere-cli rate [--from-selects] --rating N [--json] SELECTS_FOLDER\n"
+    "                          RAW_FOLDER\n"
     "\n"
     "Matches as 'quillmere-cli match' does, then writes the star rating N (1 to 5)\n"
     "into the XMP sidecar beside every matched RAW file: a new NAME.xmp where there\n"
@@ -31,9 +32,17 @@ constexpr std::string_view kUsage =
     "The command line is the confirmation: nothing asks before writing.\n"
     "\n"
     "  --rating N   the number of stars, 1 to 5\n"
+    "  --from-selects\n"
+    "               give each RAW file the highest own rating (XMP or EXIF)\n"
+    "               of the selects that matched it, and N where none carries\n"
+    "               one; a RAW file with a rejected select is left alone\n"
     "  --json       print the match members of 'match --json' plus rated,\n"
     "               alreadyRated, failures [{file, sidecar, message}], notRated\n"
-    "               (only when the run was stopped) and resultMessage\n"
+    "               (only when the run was stopped) and resultMessage; with\n"
+    "               --from-selects also selectRatings (as 'match --json\n"
+    "               --from-selects') and appliedRatings [{file, rating, from}]\n"
+    "               in list order, from being select, chosen, or leftAlone\n"
+    "               (rating null) for a RAW file with a rejected select\n"
     "  --help       print this text\n"
     "\n"
     "SIGINT (Ctrl+C) or SIGTERM stops the run: the files being written are\n"
@@ -44,7 +53,7 @@ constexpr std::string_view kUsage =
     "error (nothing is written then), 130 or 143 when SIGINT or SIGTERM stopped\n"
     "the run.\n";
 
-constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
+constexpr std::array<std::string_view, 3> kOptions = {"--json", "--from-selects", "--help"};
 constexpr std::string_view kRatingOption = "--rating";
 
 struct RateArguments {
@@ -87,9 +96,37 @@ std::optional<std::int64_t> ratingFrom(std::string_view text) {
   return value;
 }
 
-std::string asJson(const Workspace& workspace, const RatingRunResult& run) {
+std::string_view sourceName(RatingSource source) {
+  switch (source) {
+  case RatingSource::select: return "select";
+  case RatingSource::rejected: return "leftAlone";
+  case RatingSource::chosen: break;
+  }
+  return "chosen";
+}
+
+void appendAppliedRatings(std::string& out, const Workspace& workspace) {
+  const std::vector<PlannedRating> plan = workspace.plannedRatings();
+  out += ",\n  \"appliedRatings\": [";
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";
+    appendJsonString(out, workspace.matchedRAWs()[i].path());
+    out += ", \"rating\": ";
+    out += plan[i].from == RatingSource::rejected ? "null" : std::to_string(plan[i].rating);
+    out += ", \"from\": \"";
+    out += sourceName(plan[i].from);
+    out += "\"}";
+  }
+  out += plan.empty() ? "]" : "\n  ]";
+}
+
+std::string asJson(const Workspace& workspace, const RatingRunResult& run, bool fromSelects) {
   std::string out = "{\n";
   appendMatchMembers(out, workspace);
+  if (fromSelects) {
+    appendSelectRatingsMember(out, workspace);
+    appendAppliedRatings(out, workspace);
+  }
   out += ",\n  \"rated\": " + std::to_string(run.rated) +
          ",\n  \"alreadyRated\": " + std::to_string(run.alreadyRated) + ",\n  \"failures\": [";
   for (std::size_t i = 0; i < run.failures.size(); ++i) {
@@ -131,7 +168,8 @@ int runRateCommand(std::span<const std::string_view> arguments) {
     return usageError("rate", folders.error());
 
   FolderCommand command(std::move(*folders));
-  const bool matched = command.match();
+  const bool fromSelects = parsed->has("--from-selects");
+  const bool matched = command.match(fromSelects);
   RatingRunResult run;
   if (matched)
     run = command.rate(*rating);
@@ -142,7 +180,7 @@ int runRateCommand(std::span<const std::string_view> arguments) {
   }
   const Workspace& workspace = command.workspace();
   writeAll(stdout,
-           parsed->has("--json") ? asJson(workspace, run) : workspace.resultMessage() + "\n");
+           parsed->has("--json") ? asJson(workspace, run, fromSelects) : workspace.resultMessage() + "\n");
   if (std::fflush(stdout) != 0)
     return kExitFailure;
   if (stoppedBy != 0)

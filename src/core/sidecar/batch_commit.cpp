@@ -161,7 +161,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
   // name for the same file, or another program): decide afresh, as a call
   // made now would.
   if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
-    entry.result = writeSidecarRating(m_rating, entry.target);
+    entry.result = writeSidecarRating(entry.rating, entry.target);
 }
 
 // Leftovers of interrupted runs go before this run puts its first

@@ -24,6 +24,8 @@ using SidecarDecision = std::expected<std::optional<SidecarWrite>, Error>;
 struct BatchEntry {
   /// The RAW file's place in the run's list.
   std::size_t index = 0;
+  /// The rating this sidecar is to hold at least.
+  std::int64_t rating = 1;
   SidecarTarget target;
   /// Whether this is the RAW file's last sidecar.
   bool closesRawFile = true;
@@ -45,7 +47,6 @@ struct BatchEntry {
 /// cleans up and lets go spans batches.
 class BatchCommit {
 public:
-  explicit BatchCommit(std::int64_t rating) : m_rating(rating) {}
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
@@ -62,7 +63,6 @@ private:
   void moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders);
   void prepareFolder(const FileURL& folder);
 
-  std::int64_t m_rating;
   std::set<std::string> m_cleanedFolders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;

@@ -37,8 +37,10 @@ bool RatingBatch::touchesPending(const FileURL& sidecar) const {
   return isDanglingLink(sidecar);
 }
 
-void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool closesRawFile) {
+void RatingBatch::add(std::size_t index, std::int64_t rating, const SidecarTarget& target,
+                      bool closesRawFile) {
   BatchEntry entry{.index = index,
+                   .rating = rating,
                    .target = target,
                    .closesRawFile = closesRawFile,
                    .result = true,
@@ -46,7 +48,7 @@ void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool close
                    .decision = std::nullopt,
                    .staged = std::nullopt,
                    .kind = SidecarWrite::Kind::Create};
-  auto read = readSidecar(m_rating, target);
+  auto read = readSidecar(rating, target);
   if (!read) {
     entry.result = std::unexpected(read.error());
     ++m_sidecarCount;
@@ -126,7 +128,7 @@ void RatingBatch::decideAll() {
 
 void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
   for (BatchEntry* entry : entries) {
-    entry->decision = decideSidecarWrite(m_rating, std::move(*entry->read));
+    entry->decision = decideSidecarWrite(entry->rating, std::move(*entry->read));
     entry->read.reset();
   }
 }

@@ -24,8 +24,7 @@ namespace quillmere {
 /// left, exactly as one call after another would see it.
 class RatingBatch {
 public:
-  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult)
-      : m_rating(rating), m_onResult(onResult), m_commit(rating) {}
+  explicit RatingBatch(const RatingResultHandler& onResult) : m_onResult(onResult) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
@@ -34,11 +33,12 @@ public:
   /// True when \p sidecar is, or may lead to, a sidecar this batch has pending.
   [[nodiscard]] bool touchesPending(const FileURL& sidecar) const;
 
-  /// Reads \p target, the sidecar of the RAW file at \p index; \p closesRawFile
-  /// marks that file's last sidecar. Sidecars are read in list order and
+  /// Reads \p target, the sidecar of the RAW file at \p index that is to hold
+  /// at least \p rating; \p closesRawFile marks that file's last sidecar. Sidecars are read in list order and
   /// decided and staged at commit: the next one's check for a pending sidecar
   /// needs no more than the reading.
-  void add(std::size_t index, const SidecarTarget& target, bool closesRawFile);
+  void add(std::size_t index, std::int64_t rating, const SidecarTarget& target,
+           bool closesRawFile);
 
   /// Decides, stages and puts in place every sidecar read, hands out the
   /// answers of the RAW files completed, and starts an empty batch.
@@ -50,7 +50,6 @@ private:
   void decideAll();
   void decide(std::span<BatchEntry* const> entries) const;
 
-  std::int64_t m_rating;
   const RatingResultHandler& m_onResult;
   std::vector<BatchEntry> m_entries;
   // Sidecars read or refused; those that stay missing cost nothing to commit.

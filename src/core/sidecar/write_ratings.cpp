@@ -14,22 +14,32 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     ++delivered;
     onResult(index, result);
   };
-  RatingBatch batch(rating, counted);
+  RatingBatch batch(counted);
+  // Files left alone get no result, yet count as done once the files before
+  // them are.
+  std::size_t leftAlone = 0;
   std::size_t reported = 0;
   const auto commit = [&] {
     batch.commit();
-    if (control.onBatchCommitted && delivered > reported)
-      control.onBatchCommitted(delivered);
-    reported = delivered;
+    const std::size_t done = delivered + leftAlone;
+    if (control.onBatchCommitted && done > reported)
+      control.onBatchCommitted(done);
+    reported = done;
   };
   // A stop comes between RAW files, never between the sidecars of one.
   std::size_t next = 0;
   for (; next < rawFiles.size() && !control.stop.stop_requested(); ++next) {
+    const std::int64_t fileRating =
+        control.fileRatings.empty() ? rating : control.fileRatings[next];
+    if (fileRating == 0) {
+      ++leftAlone;
+      continue;
+    }
     const auto targets = sidecarTargets(rawFiles[next]);
     for (const SidecarTarget& target : targets) {
       if (batch.touchesPending(target.sidecar))
         commit();
-      batch.add(next, target, &target == &targets.back());
+      batch.add(next, fileRating, target, &target == &targets.back());
     }
     if (batch.isFull(batchSize))
       commit();
