@@ -38,10 +38,10 @@ _quillmere_cli() {
         COMPREPLY=($(compgen -P --rating= -W '1 2 3 4 5' -- "${cur#--rating=}"))
         return
       fi
-      options='--rating --json --help --'
+      options='--rating --from-selects --json --help --'
       ;;
     match)
-      options='--json --help --'
+      options='--json --from-selects --help --'
       ;;
     *)
       return

@@ -29,9 +29,10 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
   // A stop comes between RAW files, never between the sidecars of one.
   std::size_t next = 0;
   for (; next < rawFiles.size() && !control.stop.stop_requested(); ++next) {
+    // Only a file's own 0 leaves it alone: the run's rating is the writer's to judge.
     const std::int64_t fileRating =
         control.fileRatings.empty() ? rating : control.fileRatings[next];
-    if (fileRating == 0) {
+    if (!control.fileRatings.empty() && fileRating == 0) {
       ++leftAlone;
       continue;
     }

@@ -135,7 +135,8 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   // A stop that is never requested and progress reports change nothing.
   const std::stop_source neverStopped;
   const RatingRunControl control{.stop = neverStopped.get_token(),
-                                 .onBatchCommitted = [](std::size_t) {}};
+                                 .onBatchCommitted = [](std::size_t) {},
+                                 .fileRatings = {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
@@ -145,6 +146,39 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
               expected);
     EXPECT_EQ(snapshot(controlled), snapshot(sequential));
   }
+}
+
+// Each file's own rating: exactly one call after another with that rating,
+// and a file rated 0 is left alone, its sidecars and their links untouched,
+// even where another file shares them.
+TEST_P(WriteRatingsTest, EachFilesOwnRatingAnswersAsOneCallAfterAnother) {
+  TempFolder sequential;
+  TempFolder batch;
+  populate(sequential);
+  populate(batch);
+  std::vector<std::int64_t> ratings;
+  for (std::size_t i = 0; i < kRaws.size(); ++i)
+    ratings.push_back(static_cast<std::int64_t>(i % 6));
+  std::vector<RatingResult> expected;
+  const auto files = rawFiles(sequential);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (ratings[i] != 0)
+      expected.push_back(rateRawFileSequentially(ratings[i], files[i]));
+  std::vector<RatingResult> results;
+  std::vector<std::size_t> indices;
+  const std::size_t handled = writeRatings(
+      1, rawFiles(batch),
+      [&](std::size_t index, const RatingResult& result) {
+        indices.push_back(index);
+        results.push_back(result);
+      },
+      GetParam(), RatingRunControl{.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings});
+  EXPECT_EQ(handled, kRaws.size());
+  EXPECT_EQ(rerooted(batch, results), rerooted(sequential, expected));
+  EXPECT_TRUE(std::ranges::is_sorted(indices));
+  for (const std::size_t index : indices)
+    EXPECT_NE(ratings[index], 0) << index;
+  EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchSizes, WriteRatingsTest, testing::Values(1, 2, 5, kRatingBatchSize));
@@ -337,7 +371,8 @@ TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
       RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
                          EXPECT_EQ(done, resultsOut);
                          reports.push_back(done);
-                       }});
+                       },
+                       .fileRatings = {}});
   ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
   EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
       << "each report counts more files than the one before";
@@ -361,7 +396,7 @@ TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfte
         results.push_back(result);
         stop.request_stop();
       },
-      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}});
+      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}, .fileRatings = {}});
   ASSERT_EQ(handled, results.size());
   ASSERT_GT(handled, 0U);
   ASSERT_LT(handled, files.size());
@@ -381,7 +416,8 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
   EXPECT_EQ(batched(3, rawFiles(folder), kRatingBatchSize,
                     RatingRunControl{.stop = stop.get_token(),
                                      .onBatchCommitted =
-                                         [&](std::size_t done) { reports.push_back(done); }}),
+                                         [&](std::size_t done) { reports.push_back(done); },
+                                     .fileRatings = {}}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());
