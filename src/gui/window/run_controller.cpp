@@ -88,14 +88,16 @@ void RunController::startMatch() {
   if (!match)
     return;
   auto live = std::make_shared<LiveProgress>();
-  auto result = std::make_shared<std::optional<MatchResult>>();
+  // The selects' own ratings are read in the same run, so that the choice to
+  // use them can be offered as soon as the match shows.
+  auto result = std::make_shared<std::optional<RatedMatch>>();
   m_live = live;
   m_run->start(
       [match = std::move(*match), live, result](std::stop_token stop) {
         const WalkControl control{std::move(stop), [live](const WalkProgress& walked) {
                                     live->entries.store(walked.entries, std::memory_order_relaxed);
                                   }};
-        *result = match.run(control);
+        *result = match.runReadingSelectRatings(control);
       },
       [this, result] {
         // A match stopped late may have come to its end; it is dropped all the
