@@ -1,12 +1,20 @@
-// A read-only FUSE pass-through that waits a fixed time before answering each
-// request, to stand in for a network share or a slow disk, where every
-// directory read is a round trip. Requests are served on many threads at once,
-// as a file server does, so a client that keeps several requests in flight is
-// answered sooner than one that waits for each.
+// A read-write FUSE pass-through that waits a fixed time before answering each
+// request, to stand in for a network share or a slow disk, where every lookup,
+// open, write, flush and rename is a round trip. Requests are served on many
+// threads at once, as a file server does, so a client that keeps several
+// requests in flight is answered sooner than one that waits for each.
 //
-//   slow_share_fs SOURCE MOUNTPOINT [DELAY_MICROSECONDS] [FUSE OPTIONS...]
+//   slow_share_fs SOURCE MOUNTPOINT [DELAY_MICROSECONDS] [--cache=SECONDS] [FUSE OPTIONS...]
 //
-// Typical: slow_share_fs lib /mnt/slow 500 -o max_threads=64
+// --cache is how long the kernel may keep names, attributes and the absence of
+// a name before asking again: 1 s by default, as SMB and NFS clients do; 0 has
+// every lookup go to the server. The kernel checks no permissions, so walking a
+// path costs one lookup per name, as on a share whose server checks them;
+// `-o default_permissions` has the kernel check them from attributes, one
+// GETATTR per folder of a path once they have expired. Give `-o ro` for a
+// read-only share.
+//
+// Typical: slow_share_fs lib /mnt/slow 500 --cache=0 -o max_threads=64
 // Unmount with `fusermount3 -u MOUNTPOINT`.
 
 #define FUSE_USE_VERSION 314
@@ -19,6 +27,7 @@
 #include <fcntl.h>
 #include <fuse3/fuse.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -28,6 +37,7 @@ namespace {
 
 int g_source = -1;
 long g_delayNanoseconds = 0;
+double g_cacheSeconds = 1.0;
 
 void waitOneRoundTrip() {
   timespec delay{g_delayNanoseconds / 1'000'000'000, g_delayNanoseconds % 1'000'000'000};
@@ -40,110 +50,262 @@ const char* relative(const char* path) {
   return path[1] == '\0' ? "." : path + 1;
 }
 
-int failure() {
-  return -errno;
+int answer(int result) {
+  return result == 0 ? 0 : -errno;
 }
 
-int getAttributes(const char* path, struct stat* status, fuse_file_info*) {
+int descriptorOf(const fuse_file_info* info) {
+  return static_cast<int>(info->fh);
+}
+
+// Calls made through an open file carry its handle, the source's descriptor,
+// and then no path (nullpath_ok).
+int getAttributes(const char* path, struct stat* status, fuse_file_info* info) {
   waitOneRoundTrip();
-  return ::fstatat(g_source, relative(path), status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : failure();
+  if (info != nullptr)
+    return answer(::fstat(descriptorOf(info), status));
+  return answer(::fstatat(g_source, relative(path), status, AT_SYMLINK_NOFOLLOW));
 }
 
 int readLink(const char* path, char* target, size_t size) {
   waitOneRoundTrip();
   const ssize_t length = ::readlinkat(g_source, relative(path), target, size - 1);
   if (length < 0)
-    return failure();
+    return -errno;
   target[length] = '\0';
   return 0;
 }
 
-// The listing is taken in full when the folder is opened and handed out in
-// pieces, one request per piece, with offsets so that the kernel asks again.
-struct Listing {
-  std::vector<std::string> names;
-  std::vector<unsigned char> types;
-};
-
-int openFolder(const char* path, fuse_file_info* info) {
+int makeFolder(const char* path, mode_t mode) {
   waitOneRoundTrip();
-  const int fd = ::openat(g_source, relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return answer(::mkdirat(g_source, relative(path), mode));
+}
+
+int removeFolder(const char* path) {
+  waitOneRoundTrip();
+  return answer(::unlinkat(g_source, relative(path), AT_REMOVEDIR));
+}
+
+int makeSymlink(const char* target, const char* path) {
+  waitOneRoundTrip();
+  return answer(::symlinkat(target, g_source, relative(path)));
+}
+
+int removeFile(const char* path) {
+  waitOneRoundTrip();
+  return answer(::unlinkat(g_source, relative(path), 0));
+}
+
+// The flags arrive as the program gave them; what the source's file system
+// cannot do (an exchange on some, any flag on others) it refuses, and that
+// refusal is the answer.
+int renameEntry(const char* from, const char* to, unsigned int flags) {
+  waitOneRoundTrip();
+  return answer(::renameat2(g_source, relative(from), g_source, relative(to), flags));
+}
+
+int linkEntry(const char* from, const char* to) {
+  waitOneRoundTrip();
+  return answer(::linkat(g_source, relative(from), g_source, relative(to), 0));
+}
+
+int changeMode(const char* path, mode_t mode, fuse_file_info* info) {
+  waitOneRoundTrip();
+  if (info != nullptr)
+    return answer(::fchmod(descriptorOf(info), mode));
+  return answer(::fchmodat(g_source, relative(path), mode, 0));
+}
+
+int changeOwner(const char* path, uid_t owner, gid_t group, fuse_file_info* info) {
+  waitOneRoundTrip();
+  if (info != nullptr)
+    return answer(::fchown(descriptorOf(info), owner, group));
+  return answer(::fchownat(g_source, relative(path), owner, group, AT_SYMLINK_NOFOLLOW));
+}
+
+int setTimes(const char* path, const timespec times[2], fuse_file_info* info) {
+  waitOneRoundTrip();
+  if (info != nullptr)
+    return answer(::futimens(descriptorOf(info), times));
+  return answer(::utimensat(g_source, relative(path), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int truncateFile(const char* path, off_t size, fuse_file_info* info) {
+  waitOneRoundTrip();
+  if (info != nullptr)
+    return answer(::ftruncate(descriptorOf(info), size));
+  const int fd = ::openat(g_source, relative(path), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
-    return failure();
-  DIR* folder = ::fdopendir(fd);
-  if (folder == nullptr) {
-    ::close(fd);
-    return failure();
-  }
-  auto* listing = new Listing;
-  while (const dirent* entry = ::readdir(folder)) {
-    listing->names.emplace_back(entry->d_name);
-    listing->types.push_back(entry->d_type);
-  }
-  ::closedir(folder);
-  info->fh = reinterpret_cast<uint64_t>(listing);
-  return 0;
+    return -errno;
+  const int result = answer(::ftruncate(fd, size));
+  ::close(fd);
+  return result;
 }
 
-int readFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* info,
-               fuse_readdir_flags) {
-  waitOneRoundTrip();
-  const auto* listing = reinterpret_cast<const Listing*>(info->fh);
-  for (auto position = static_cast<size_t>(offset); position < listing->names.size(); ++position) {
-    struct stat status {};
-    status.st_mode = static_cast<mode_t>(listing->types[position]) << 12;
-    if (fill(buffer, listing->names[position].c_str(), &status, static_cast<off_t>(position + 1),
-             static_cast<fuse_fill_dir_flags>(0)) != 0)
-      break;
-  }
-  return 0;
-}
-
-// Releases are not waited for by the client, so they cost no round trip.
-int releaseFolder(const char*, fuse_file_info* info) {
-  delete reinterpret_cast<Listing*>(info->fh);
-  return 0;
-}
-
+// The kernel has resolved the path and checked permissions already; creation
+// flags belong to create, and the kernel has applied the umask to the mode.
 int openFile(const char* path, fuse_file_info* info) {
   waitOneRoundTrip();
-  const int fd = ::openat(g_source, relative(path), O_RDONLY | O_CLOEXEC);
+  const int fd = ::openat(g_source, relative(path),
+                          (info->flags & ~(O_CREAT | O_EXCL | O_NOCTTY)) | O_CLOEXEC);
   if (fd < 0)
-    return failure();
+    return -errno;
+  info->fh = static_cast<uint64_t>(fd);
+  return 0;
+}
+
+int createFile(const char* path, mode_t mode, fuse_file_info* info) {
+  waitOneRoundTrip();
+  const int fd = ::openat(g_source, relative(path), info->flags | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0)
+    return -errno;
   info->fh = static_cast<uint64_t>(fd);
   return 0;
 }
 
 int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* info) {
   waitOneRoundTrip();
-  const ssize_t length = ::pread(static_cast<int>(info->fh), buffer, size, offset);
-  return length < 0 ? failure() : static_cast<int>(length);
+  const ssize_t length = ::pread(descriptorOf(info), buffer, size, offset);
+  return length < 0 ? -errno : static_cast<int>(length);
 }
 
+int writeFile(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* info) {
+  waitOneRoundTrip();
+  const ssize_t length = ::pwrite(descriptorOf(info), buffer, size, offset);
+  return length < 0 ? -errno : static_cast<int>(length);
+}
+
+// close() waits for this answer, as it waits for a share's; the data went
+// through with each write, so there is nothing left to send.
+int flushFile(const char*, fuse_file_info*) {
+  waitOneRoundTrip();
+  return 0;
+}
+
+int syncFile(const char*, int dataOnly, fuse_file_info* info) {
+  waitOneRoundTrip();
+  const int fd = descriptorOf(info);
+  return answer(dataOnly != 0 ? ::fdatasync(fd) : ::fsync(fd));
+}
+
+// Releases are not waited for by the client, so they cost no round trip.
 int releaseFile(const char*, fuse_file_info* info) {
-  ::close(static_cast<int>(info->fh));
+  ::close(descriptorOf(info));
   return 0;
 }
 
 int fileSystemStatus(const char*, struct statvfs* status) {
   waitOneRoundTrip();
-  return ::fstatvfs(g_source, status) == 0 ? 0 : failure();
+  return answer(::fstatvfs(g_source, status));
+}
+
+// A folder is read in full when the kernel asks for its first piece and
+// handed out in pieces, one request per piece, with offsets so that the
+// kernel asks again. Opening a folder only to flush or lock it reads nothing.
+struct Folder {
+  int fd = -1;
+  std::vector<std::string> names;
+  std::vector<unsigned char> types;
+  std::vector<ino_t> inodes;
+};
+
+Folder* folderOf(const fuse_file_info* info) {
+  return reinterpret_cast<Folder*>(info->fh);
+}
+
+int openFolder(const char* path, fuse_file_info* info) {
+  waitOneRoundTrip();
+  const int fd = ::openat(g_source, relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return -errno;
+  info->fh =
+      reinterpret_cast<uint64_t>(new Folder{.fd = fd, .names = {}, .types = {}, .inodes = {}});
+  return 0;
+}
+
+int takeListing(Folder& folder) {
+  folder.names.clear();
+  folder.types.clear();
+  folder.inodes.clear();
+  const int fd = ::dup(folder.fd);
+  if (fd < 0)
+    return -errno;
+  DIR* stream = ::fdopendir(fd);
+  if (stream == nullptr) {
+    ::close(fd);
+    return -errno;
+  }
+  // The duplicate shares its position with the folder's descriptor.
+  ::rewinddir(stream);
+  while (const dirent* entry = ::readdir(stream)) {
+    folder.names.emplace_back(entry->d_name);
+    folder.types.push_back(entry->d_type);
+    folder.inodes.push_back(entry->d_ino);
+  }
+  ::closedir(stream);
+  return 0;
+}
+
+int readFolder(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* info,
+               fuse_readdir_flags) {
+  waitOneRoundTrip();
+  Folder& folder = *folderOf(info);
+  if (offset == 0)
+    if (const int result = takeListing(folder); result != 0)
+      return result;
+  for (auto position = static_cast<size_t>(offset); position < folder.names.size(); ++position) {
+    struct stat status {};
+    status.st_mode = static_cast<mode_t>(folder.types[position]) << 12;
+    status.st_ino = folder.inodes[position];
+    if (fill(buffer, folder.names[position].c_str(), &status, static_cast<off_t>(position + 1),
+             static_cast<fuse_fill_dir_flags>(0)) != 0)
+      break;
+  }
+  return 0;
+}
+
+int syncFolder(const char*, int dataOnly, fuse_file_info* info) {
+  waitOneRoundTrip();
+  const int fd = folderOf(info)->fd;
+  return answer(dataOnly != 0 ? ::fdatasync(fd) : ::fsync(fd));
+}
+
+int releaseFolder(const char*, fuse_file_info* info) {
+  Folder* folder = folderOf(info);
+  ::close(folder->fd);
+  delete folder;
+  return 0;
 }
 
 void* start(fuse_conn_info*, fuse_config* config) {
-  // Names and attributes are kept by the kernel for a second, as a CIFS mount
-  // does by default; folder contents are asked for on every listing.
-  config->entry_timeout = 1.0;
-  config->attr_timeout = 1.0;
-  config->negative_timeout = 1.0;
+  // Folder contents are asked for on every listing.
+  config->entry_timeout = g_cacheSeconds;
+  config->attr_timeout = g_cacheSeconds;
+  config->negative_timeout = g_cacheSeconds;
+  // hard_remove stays off: a rename over an open file, or an unlink of one,
+  // first moves the file aside under a hidden name that was looked up, as an
+  // NFS client does (a lookup and a rename more; the hidden file goes on
+  // release).
+  config->nullpath_ok = 1;
+  // Identities are the source's, as a share reports its server's file ids.
+  config->use_ino = 1;
+  // NFS and SMB clients do not wait for the server when closing a file that
+  // was only read.
+  config->no_rofd_flush = 1;
   return nullptr;
+}
+
+bool isNumber(const char* text) {
+  return *text != '\0' && std::strspn(text, "0123456789") == std::strlen(text);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [DELAY_MICROSECONDS] [FUSE OPTIONS...]\n",
+    std::fprintf(stderr,
+                 "usage: %s SOURCE MOUNTPOINT [DELAY_MICROSECONDS] [--cache=SECONDS] "
+                 "[FUSE OPTIONS...]\n",
                  argv[0]);
     return 2;
   }
@@ -153,27 +315,51 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   int firstOption = 3;
-  if (argc > 3 && argv[3][0] != '-') {
-    g_delayNanoseconds = std::strtol(argv[3], nullptr, 10) * 1000;
-    firstOption = 4;
+  if (argc > firstOption && isNumber(argv[firstOption]))
+    g_delayNanoseconds = std::strtol(argv[firstOption++], nullptr, 10) * 1000;
+  constexpr std::string_view kCache = "--cache=";
+  if (argc > firstOption && std::string_view(argv[firstOption]).starts_with(kCache)) {
+    char* end = nullptr;
+    g_cacheSeconds = std::strtod(argv[firstOption] + kCache.size(), &end);
+    if (*end != '\0' || g_cacheSeconds < 0) {
+      std::fprintf(stderr, "%s: --cache takes a number of seconds, 0 or more\n", argv[0]);
+      return 2;
+    }
+    ++firstOption;
   }
+  // Modes arrive with the caller's umask applied; the server's must not apply again.
+  ::umask(0);
 
   fuse_operations operations{};
   operations.getattr = getAttributes;
   operations.readlink = readLink;
+  operations.mkdir = makeFolder;
+  operations.unlink = removeFile;
+  operations.rmdir = removeFolder;
+  operations.symlink = makeSymlink;
+  operations.rename = renameEntry;
+  operations.link = linkEntry;
+  operations.chmod = changeMode;
+  operations.chown = changeOwner;
+  operations.truncate = truncateFile;
   operations.open = openFile;
   operations.read = readFile;
-  operations.release = releaseFile;
+  operations.write = writeFile;
   operations.statfs = fileSystemStatus;
+  operations.flush = flushFile;
+  operations.release = releaseFile;
+  operations.fsync = syncFile;
   operations.opendir = openFolder;
   operations.readdir = readFolder;
   operations.releasedir = releaseFolder;
+  operations.fsyncdir = syncFolder;
   operations.init = start;
+  operations.create = createFile;
+  operations.utimens = setTimes;
 
   // fuse_main takes the program name, the mount point and the options; it
   // serves on several threads unless -s is given.
-  std::vector<char*> fuseArguments{argv[0], argv[2], const_cast<char*>("-o"),
-                                   const_cast<char*>("ro,default_permissions")};
+  std::vector<char*> fuseArguments{argv[0], argv[2]};
   for (int i = firstOption; i < argc; ++i)
     fuseArguments.push_back(argv[i]);
   return fuse_main(static_cast<int>(fuseArguments.size()), fuseArguments.data(), &operations,

@@ -45,7 +45,7 @@ cleanup() {
   rmdir "$mount_point"
 }
 trap cleanup EXIT
-"$share_fs" "$library" "$mount_point" "$delay" -o max_threads=64
+"$share_fs" "$library" "$mount_point" "$delay" -o ro,default_permissions,max_threads=64
 for _ in $(seq 50); do
   [ -d "$mount_point/raw" ] && break
   sleep 0.1

@@ -7,11 +7,13 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target sidecar_update_fuzzer name_key_fuzzer select_rating_fuzzer
+cmake --build --preset fuzz --target sidecar_update_fuzzer name_key_fuzzer select_rating_fuzzer \
+  undo_journal_fuzzer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/sidecar_update" "$work/name_key" "$work/select_rating" fuzz/findings
+mkdir -p "$work/sidecar_update" "$work/name_key" "$work/select_rating" "$work/undo_journal" \
+  fuzz/findings
 
 # Seeds: real sidecars (each behind a byte that picks the rating), hand-made names and
 # pictures that exiftool, heif-enc and darktable rated.
@@ -26,8 +28,9 @@ fi
 cp fuzz/regressions/sidecar_update/* "$work/sidecar_update/" 2>/dev/null || true
 cp fuzz/seeds/name_key/* fuzz/regressions/name_key/* "$work/name_key/" 2>/dev/null || true
 cp fuzz/seeds/select_rating/* fuzz/regressions/select_rating/* "$work/select_rating/" 2>/dev/null || true
+cp fuzz/seeds/undo_journal/* "$work/undo_journal/" 2>/dev/null || true
 
-for fuzzer in sidecar_update name_key select_rating; do
+for fuzzer in sidecar_update name_key select_rating undo_journal; do
   echo "-- $fuzzer: ${seconds}s"
   status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

@@ -29,6 +29,10 @@ echo "== walk and matching under ThreadSanitizer =="
 cmake --preset tsan
 cmake --build --preset tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan -j"$jobs"
+# The walk short of descriptors on real ones, where the threads' timing decides
+# what happens: a folder lost now and then shows only over many runs.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan \
+  -R 'TreeWalkTest\.WalksAWideTreeWithFewDescriptorsLeft/threads16' --repeat until-fail:200
 
 echo "== fuzzers =="
 fuzz/run.sh "${QUILLMERE_FUZZ_SECONDS:-30}"

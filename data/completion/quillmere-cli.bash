@@ -1,6 +1,7 @@
 # bash completion for quillmere-cli
 # Commands first, then each command's options, the ratings 1 to 5 after
-# --rating, and folders everywhere an operand may stand.
+# --rating, and folders everywhere an operand may stand; files (the shell's
+# own completion) for an undo file.
 
 _quillmere_cli_folders() {
   local IFS=$'\n'
@@ -15,7 +16,7 @@ _quillmere_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W 'match rate --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'match rate undo --help --version' -- "$cur"))
     return
   fi
 
@@ -38,7 +39,19 @@ _quillmere_cli() {
         COMPREPLY=($(compgen -P --rating= -W '1 2 3 4 5' -- "${cur#--rating=}"))
         return
       fi
-      options='--rating --from-selects --json --help --'
+      if [[ $prev == --undo-file ]]; then
+        compopt -o default 2>/dev/null
+        return
+      fi
+      options='--rating --from-selects --json --dry-run --undo-file --help --'
+      ;;
+    undo)
+      options='--json --help --'
+      compopt -o default 2>/dev/null
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+      fi
+      return
       ;;
     match)
       options='--json --from-selects --help --'

@@ -1,6 +1,8 @@
 #include "cli/arguments.h"
 #include "cli/match_command.h"
 #include "cli/rate_command.h"
+#include "core/platform/confinement.h"
+#include "cli/undo_command.h"
 
 #include <array>
 #include <cstdio>
@@ -24,6 +26,7 @@ struct Command {
 constexpr std::array kCommands = {
     Command{"match", quillmere::cli::kMatchSummary, quillmere::cli::runMatchCommand},
     Command{"rate", quillmere::cli::kRateSummary, quillmere::cli::runRateCommand},
+    Command{"undo", quillmere::cli::kUndoSummary, quillmere::cli::runUndoCommand},
 };
 
 std::string usage() {
@@ -58,7 +61,8 @@ int main(int argc, char** argv) {
     return kExitSuccess;
   }
   if (first == "--version") {
-    quillmere::cli::writeAll(stdout, "quillmere-cli " QUILLMERE_VERSION "\n");
+    quillmere::cli::writeAll(stdout, "quillmere-cli " QUILLMERE_VERSION "\n" +
+                                         quillmere::confinementDescription() + "\n");
     return kExitSuccess;
   }
   const Command* command = findCommand(first);

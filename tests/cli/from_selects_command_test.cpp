@@ -77,5 +77,25 @@ TEST_F(FromSelectsCommandTest, RateJsonTellsWhereEachRatingCameFrom) {
   EXPECT_EQ(plain.out, "4 rated. 3 already rated this high or higher.\n");
 }
 
+// The undo file takes each file's own rating back like any other; the dry
+// run previews one rating for all, so it refuses the flag before matching.
+TEST_F(FromSelectsCommandTest, AnUndoFileTakesBackTheOwnRatingsAndTheDryRunRefusesThem) {
+  const std::string rawFolder = (folder.path() / "raw").string();
+  const std::string before = sidecarRatingsByExiftool(rawFolder);
+  const CliRun run = cli("rate --from-selects --undo-file u --rating 2 selects raw");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(sidecarRatingsByExiftool(rawFolder),
+            "IMG_0001.xmp\t5\nIMG_0002.xmp\t3\nIMG_0003.xmp\t2\nIMG_0005.xmp\t2\n"
+            "IMG_0006.xmp\t4\nIMG_0007.xmp\t2\n");
+  const CliRun undo = cli("undo u");
+  ASSERT_EQ(undo.exitCode, 0) << undo.err;
+  EXPECT_EQ(sidecarRatingsByExiftool(rawFolder), before);
+
+  const CliRun dry = cli("rate --dry-run --from-selects --rating 2 selects raw");
+  EXPECT_EQ(dry.exitCode, 2);
+  EXPECT_THAT(dry.err, HasSubstr("--dry-run previews one rating, so it takes no --from-selects"));
+  EXPECT_EQ(sidecarRatingsByExiftool(rawFolder), before);
+}
+
 } // namespace
 } // namespace quillmere

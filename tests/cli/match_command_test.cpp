@@ -1,3 +1,4 @@
+#include "core/platform/confinement.h"
 #include "support/child_process.h"
 #include "support/cli_run.h"
 #include "support/temp_tree.h"
@@ -113,7 +114,8 @@ TEST_F(MatchCommandTest, HelpAndVersionSucceed) {
   EXPECT_THAT(matchHelp.out, HasSubstr("\\uEFxx"));
   const CliRun version = runCli(tree, tree.root(), "--version");
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "quillmere-cli " QUILLMERE_VERSION "\n");
+  EXPECT_EQ(version.out,
+            "quillmere-cli " QUILLMERE_VERSION "\n" + confinementDescription() + "\n");
 }
 
 TEST_F(MatchCommandTest, ASelectsFolderThatCannotBeListedGivesTheEmptyResult) {

@@ -128,5 +128,34 @@ TEST_F(RateCommandTest, UsageErrorsTouchNothing) {
   EXPECT_FALSE(exists("raw/C.xmp"));
 }
 
+TEST_F(RateCommandTest, DryRunJsonPlansEverySidecarInListOrderAndWritesNothing) {
+  const CliRun run = runCli(tree, tree.root(), "rate --dry-run --rating 3 --json selects raw");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string raw = tree.path("raw/");
+  EXPECT_THAT(run.out,
+              HasSubstr("  \"plan\": [\n"
+                        "    {\"file\": \"" + raw + "2024/A.CR2\", \"sidecar\": \"" + raw +
+                        "2024/A.xmp\", \"action\": \"create\", \"from\": null, \"to\": 3, "
+                        "\"message\": null},\n"
+                        "    {\"file\": \"" + raw + "B.NEF\", \"sidecar\": \"" + raw +
+                        "B.xmp\", \"action\": \"keep\", \"from\": 5, \"to\": 3, \"message\": null},\n"
+                        "    {\"file\": \"" + raw + "C.ARW\", \"sidecar\": \"" + raw +
+                        "C.xmp\", \"action\": \"create\", \"from\": null, \"to\": 3, "
+                        "\"message\": null},\n"
+                        "    {\"file\": \"" + raw + "D.DNG\", \"sidecar\": \"" + raw +
+                        "D.xmp\", \"action\": \"fail\", \"from\": null, \"to\": 3, \"message\": "
+                        "\"The file \xE2\x80\x9C" "D.xmp\xE2\x80\x9D couldn\xE2\x80\x99t be opened "
+                        "because it is a folder.\"}\n"
+                        "  ],\n"
+                        "  \"rated\": 2,\n"
+                        "  \"alreadyRated\": 1,\n"));
+  EXPECT_FALSE(exists("raw/2024/A.xmp"));
+  EXPECT_FALSE(exists("raw/C.xmp"));
+
+  const CliRun both = runCli(tree, tree.root(), "rate --dry-run --undo-file u --rating 3 selects raw");
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_FALSE(exists("u"));
+}
+
 } // namespace
 } // namespace quillmere

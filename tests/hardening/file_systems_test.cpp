@@ -101,11 +101,6 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
   return files;
 }
 
-std::string lowerCased(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 class FileSystemsTest : public testing::TestWithParam<FileSystemKind> {
 protected:
   void SetUp() override {
@@ -202,24 +197,11 @@ TEST_P(FileSystemsTest, MatchAndRateWriteExactlyTheExpectedSidecars) {
       {"day 2/IMG_5.ARW", "raw"},
       {"day 2/IMG_5.xmp", higher},
   };
+  // The sidecar in capitals is the RAW file's sidecar: updated under its own
+  // spelling, and no IMG_4.xmp appears beside it, whether the two spellings
+  // are one name here or two.
+  expected["IMG_4.XMP"] = raisedTo(capitals, 4);
   auto found = filesBelow(library / "raw");
-  if (fileSystem->traits().caseInsensitive) {
-    // IMG_4.xmp and IMG_4.XMP are one name here: the sidecar in capitals is
-    // the RAW file's sidecar, updated in place, and no second one appears.
-    // Renaming over it may take either spelling.
-    const auto variant = std::ranges::find_if(
-        found, [](const auto& entry) { return lowerCased(entry.first) == "img_4.xmp"; });
-    ASSERT_NE(variant, found.end());
-    std::printf("%s keeps the sidecar in capitals as %s\n", fileSystem->traits().name.data(),
-                variant->first.c_str());
-    EXPECT_EQ(variant->second, raisedTo(capitals, 4));
-    found.erase(variant);
-  } else {
-    // Only the exact name is looked up: beside IMG_4.XMP, untouched, a new
-    // IMG_4.xmp.
-    expected["IMG_4.XMP"] = capitals;
-    expected["IMG_4.xmp"] = goldenNewSidecar(4);
-  }
   EXPECT_EQ(found, expected);
   EXPECT_EQ(disallowedEdit(lightroom, found["IMG_2.xmp"], '4'), "");
   EXPECT_EQ(disallowedEdit(darktable, found["IMG_3.NEF.xmp"], '4'), "");

@@ -31,11 +31,13 @@ check() {
   fi
 }
 
-check "quillmere-cli " "--help --version match rate"
+check "quillmere-cli " "--help --version match rate undo"
 check "quillmere-cli r" "rate"
 check "quillmere-cli --v" "--version"
-check "quillmere-cli match -" "-- --help --json"
-check "quillmere-cli rate --" "-- --help --json --rating"
+check "quillmere-cli match -" "-- --from-selects --help --json"
+check "quillmere-cli rate --" "-- --dry-run --from-selects --help --json --rating --undo-file"
+check "quillmere-cli rate --undo-file " ""
+check "quillmere-cli undo -" "-- --help --json"
 check "quillmere-cli rate --rating " "1 2 3 4 5"
 check "quillmere-cli rate --json --rating 3" "3"
 check "quillmere-cli rate --rating=" "--rating=1 --rating=2 --rating=3 --rating=4 --rating=5"

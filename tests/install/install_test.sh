@@ -71,8 +71,12 @@ for page in quillmere quillmere-cli; do
 done
 
 echo "== installed programs run from the prefix"
-[ "$("$prefix/bin/quillmere-cli" --version)" = "quillmere-cli $version" ] || fail "quillmere-cli --version"
-[ "$("$prefix/bin/quillmere" --version)" = "quillmere $version" ] || fail "quillmere --version"
+# The name and version, then how runs are confined (Landlock, or none).
+for program in quillmere-cli quillmere; do
+  said=$("$prefix/bin/$program" --version)
+  [ "$(printf '%s\n' "$said" | sed -n 1p)" = "$program $version" ] || fail "$program --version"
+  printf '%s\n' "$said" | sed -n 2p | grep -q '^Confinement: ' || fail "$program --version: no confinement line"
+done
 
 echo "== the installed window on X11"
 mkdir -p "$work/shoot/Selects" "$work/shoot/RAW"

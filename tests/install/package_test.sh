@@ -55,6 +55,6 @@ dpkg-deb -c "$deb" | grep -v '^[d-]r[w-]xr-xr-x root/root\|^-rw-r--r-- root/root
 echo "== unpacked"
 dpkg -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/quillmere" | grep -q ', stripped' || fail "quillmere is not stripped"
-[ "$("$work/root/usr/bin/quillmere-cli" --version)" = "quillmere-cli $version" ] ||
+[ "$("$work/root/usr/bin/quillmere-cli" --version | sed -n 1p)" = "quillmere-cli $version" ] ||
   fail "quillmere-cli --version from the unpacked package"
 echo "package test passed"

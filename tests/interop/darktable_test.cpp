@@ -240,5 +240,30 @@ TEST_F(DarktableTest, EditsOfItsOwnSidecarsChangeOnlyTheRatingAndItReadsThem) {
   EXPECT_EQ(importInDarktable(copies), expected);
 }
 
+// A run recorded with --undo-file and undone gives darktable's sidecars back
+// byte for byte, removes the NAME.xmp it created, and darktable, importing
+// afresh, shows the ratings from before the run.
+TEST_F(DarktableTest, ShowsTheOldRatingsAgainAfterAnUndo) {
+  const std::vector<std::string> raws = {"raw/DSC_0001.NEF", "raw/DSC_0002.NEF",
+                                         "raw/DSC_0003.CR2"};
+  addRawFiles(raws);
+  const DarktableLibrary imported = importInDarktable(raws, "images['DSC_0002.NEF'].rating = 5\n"
+                                                            "images['DSC_0003.CR2'].rating = 2\n");
+  ASSERT_EQ(imported, (DarktableLibrary{{"raw/DSC_0001.NEF", {{0, 1}}},
+                                        {"raw/DSC_0002.NEF", {{0, 5}}},
+                                        {"raw/DSC_0003.CR2", {{0, 2}}}}));
+  const auto before = contentsBelow(tree.path("raw"));
+  ASSERT_TRUE(before.contains("DSC_0001.NEF.xmp")) << "darktable kept no sidecars";
+
+  const auto run = runCli(tree, tree.root(), "rate --rating 4 --undo-file run.undo selects raw");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_NE(contentsBelow(tree.path("raw")), before);
+  const auto undo = runCli(tree, tree.root(), "undo run.undo");
+  ASSERT_EQ(undo.exitCode, 0) << undo.err;
+  EXPECT_EQ(undo.out, "2 restored. 3 created by the run removed.\n");
+  EXPECT_EQ(contentsBelow(tree.path("raw")), before);
+  EXPECT_EQ(importInDarktable(raws), imported);
+}
+
 } // namespace
 } // namespace quillmere

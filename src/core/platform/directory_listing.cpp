@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <expected>
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
@@ -103,10 +104,110 @@ unsigned heldFolderBudget() {
   return static_cast<unsigned>(std::min<rlim_t>(kMaxHeldFolders, limit.rlim_cur / 8));
 }
 
+bool isDescriptorShortage(int error) {
+  return error == EMFILE || error == ENFILE;
+}
+
+// The descriptors a walk has open (folders being read, folders held for their
+// subfolders, and opens under way: each is counted before it is tried, so that
+// a descriptor just handed to one thread is never missed by another) and how
+// many it has closed. From these a thread whose open found no descriptor free
+// tells whether one came free since it tried, and whether the walk holds any
+// that will. While a folder waits for one, no thread takes a folder from the
+// stack; every close, and the last open given up, wakes them.
+class WalkDescriptors {
+public:
+  WalkDescriptors(std::mutex& mutex, std::condition_variable& changed)
+      : m_mutex(mutex), m_changed(changed) {}
+  WalkDescriptors(const WalkDescriptors&) = delete;
+  WalkDescriptors& operator=(const WalkDescriptors&) = delete;
+
+  [[nodiscard]] std::uint64_t closedSoFar() const { return m_closed.load(); }
+  [[nodiscard]] bool holdsAny() const { return m_open.load() != 0; }
+
+  void openStarting() { m_open.fetch_add(1); }
+
+  void openFailed() {
+    if (m_open.fetch_sub(1) == 1)
+      wakeWaitingThreads();
+  }
+
+  void close(int fd) {
+    systemCalls().close(fd);
+    // Counted as closed before it stops counting as open: whoever sees the
+    // walk hold nothing also sees that something was closed.
+    m_closed.fetch_add(1);
+    m_open.fetch_sub(1);
+    wakeWaitingThreads();
+  }
+
+  // With the walk's mutex held: from here on no folder is taken until a
+  // descriptor is closed after \p closedBefore, or the walk holds none.
+  void awaitAClose(std::uint64_t closedBefore) {
+    m_awaitedSince = closedBefore;
+    m_awaiting.store(true);
+  }
+
+  // With the walk's mutex held.
+  [[nodiscard]] bool isAwaitingAClose() {
+    if (!m_awaiting.load(std::memory_order_relaxed))
+      return false;
+    if (m_closed.load() != m_awaitedSince) {
+      m_awaiting.store(false);
+      m_changed.notify_all();
+      return false;
+    }
+    return holdsAny();
+  }
+
+private:
+  // Never called with the walk's mutex held. Costs nothing unless a folder waits.
+  void wakeWaitingThreads() {
+    if (!m_awaiting.load())
+      return;
+    const std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
+  }
+
+  std::mutex& m_mutex;
+  std::condition_variable& m_changed;
+  std::atomic<unsigned> m_open = 0;
+  std::atomic<std::uint64_t> m_closed = 0;
+  std::atomic<bool> m_awaiting = false;
+  std::uint64_t m_awaitedSince = 0;
+};
+
+// One open folder of a walk, closed through it.
+class CountedDescriptor {
+public:
+  CountedDescriptor() = default;
+  CountedDescriptor(int fd, WalkDescriptors& descriptors) : m_fd(fd), m_descriptors(&descriptors) {}
+  CountedDescriptor(CountedDescriptor&& other) noexcept = default;
+  CountedDescriptor& operator=(CountedDescriptor&& other) noexcept {
+    std::swap(m_fd, other.m_fd);
+    std::swap(m_descriptors, other.m_descriptors);
+    return *this;
+  }
+  CountedDescriptor(const CountedDescriptor&) = delete;
+  CountedDescriptor& operator=(const CountedDescriptor&) = delete;
+  ~CountedDescriptor() {
+    if (m_fd.isOpen())
+      m_descriptors->close(m_fd.release());
+  }
+
+  [[nodiscard]] int get() const { return m_fd.get(); }
+  [[nodiscard]] bool isOpen() const { return m_fd.isOpen(); }
+
+private:
+  FileDescriptor m_fd;
+  WalkDescriptors* m_descriptors = nullptr;
+};
+
 // A read folder kept open for its subfolders; closed when the last of them is open.
 class HeldFolder {
 public:
-  HeldFolder(int fd, std::atomic<unsigned>& heldCount) : m_fd(fd), m_heldCount(heldCount) {}
+  HeldFolder(CountedDescriptor fd, std::atomic<unsigned>& heldCount)
+      : m_fd(std::move(fd)), m_heldCount(heldCount) {}
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
   ~HeldFolder() { m_heldCount.fetch_sub(1, std::memory_order_relaxed); }
@@ -114,7 +215,7 @@ public:
   [[nodiscard]] int get() const { return m_fd.get(); }
 
 private:
-  FileDescriptor m_fd;
+  CountedDescriptor m_fd;
   std::atomic<unsigned>& m_heldCount;
 };
 
@@ -134,6 +235,12 @@ struct PendingFolder {
 // subfolders of the folder it has read. Threads start as the stack grows,
 // so a small tree is walked by the calling thread alone. Once a stop is
 // requested, no thread takes another folder.
+//
+// A folder whose open finds no descriptor free goes back on the stack, and
+// the walk lets go of the folders it holds for their subfolders; no folder is
+// taken again until one of the walk's descriptors is closed, or none is left
+// to close. Only a folder that cannot be opened while the walk holds no
+// descriptor at all is passed over as unreadable.
 class ParallelWalk {
 public:
   ParallelWalk(std::span<const TreeEntryVisitor> visitors, const WalkControl& control)
@@ -144,13 +251,14 @@ public:
   ParallelWalk& operator=(const ParallelWalk&) = delete;
 
   WalkOutcome run(const std::string& rootPath) {
-    FileDescriptor root(::open(rootPath.c_str(), kOpenFolderFlags));
-    if (root.isOpen() && !m_visitors.empty()) {
+    auto root =
+        countedOpen([&] { return systemCalls().open(rootPath.c_str(), kOpenFolderFlags, 0); });
+    if (root && !m_visitors.empty()) {
       PendingFolder folder{.path = rootPath, .nameStart = 0, .parent = nullptr};
       if (folder.path.empty() || folder.path.back() != '/')
         folder.path += '/';
       m_busy = 1;
-      work(0, std::move(folder), std::move(root));
+      work(0, std::move(folder), std::move(*root));
       // Every thread has seen the walk end; the stack no longer changes.
       m_threads.clear();
     }
@@ -168,18 +276,23 @@ private:
     std::vector<PendingFolder> found;
   };
 
-  void work(unsigned thread, std::optional<PendingFolder> folder, FileDescriptor opened) {
+  void work(unsigned thread, std::optional<PendingFolder> folder, CountedDescriptor opened) {
     ThreadState state;
     if (folder)
-      readFolder(thread, *folder, opened, state);
+      readFolder(thread, *folder, std::move(opened), state);
     while ((folder = handOver(state.found, folder.has_value()))) {
-      FileDescriptor fd(openFolder(*folder));
+      std::optional<CountedDescriptor> fd = openFolder(*folder);
+      if (!fd) {
+        // Back on the stack, for whichever thread comes first once a descriptor is free.
+        state.found.push_back(std::move(*folder));
+        continue;
+      }
       folder->parent.reset();
-      readFolder(thread, *folder, fd, state);
+      readFolder(thread, *folder, std::move(*fd), state);
     }
   }
 
-  void readFolder(unsigned thread, const PendingFolder& folder, FileDescriptor& fd,
+  void readFolder(unsigned thread, const PendingFolder& folder, CountedDescriptor fd,
                   ThreadState& state) {
     state.found.clear();
     if (!fd.isOpen() || isStopping())
@@ -245,37 +358,40 @@ private:
       m_control.onProgress(progress());
   }
 
-  std::shared_ptr<const HeldFolder> hold(FileDescriptor& fd) {
+  std::shared_ptr<const HeldFolder> hold(CountedDescriptor& fd) {
     if (!m_holdFolders.load(std::memory_order_relaxed))
       return nullptr;
     if (m_heldCount.fetch_add(1, std::memory_order_relaxed) >= m_heldBudget) {
       m_heldCount.fetch_sub(1, std::memory_order_relaxed);
       return nullptr;
     }
-    return std::make_shared<const HeldFolder>(fd.release(), m_heldCount);
+    return std::make_shared<const HeldFolder>(std::move(fd), m_heldCount);
   }
 
   // Adds the subfolders a thread has found, and gives it the next folder to
-  // read once there is one; nothing when the walk is over.
+  // read once there is one and a descriptor may be free; nothing when the
+  // walk is over.
   std::optional<PendingFolder> handOver(std::vector<PendingFolder>& found, bool wasBusy) {
     std::unique_lock lock(m_mutex);
+    if (!m_holdFolders.load(std::memory_order_relaxed))
+      letGoOfParents(found, lock);
     const bool added = !found.empty();
     // Reversed, so that the first subfolder found is the next one taken.
     m_pending.insert(m_pending.end(), std::make_move_iterator(found.rbegin()),
                      std::make_move_iterator(found.rend()));
     found.clear();
-    if (wasBusy) {
+    if (wasBusy)
       --m_busy;
-      ++m_foldersDone;
-    }
     // A thread on its first call was counted idle by the one that started it.
     startThreadsForPending(wasBusy ? m_idle : m_idle - 1);
-    if ((added && m_idle > 0) || m_descriptorWaiters > 0 || isOver())
+    if ((added && m_idle > 0) || isOver())
       m_changed.notify_all();
 
     if (wasBusy)
       ++m_idle;
-    m_changed.wait(lock, [&] { return !m_pending.empty() || isOver(); });
+    m_changed.wait(lock, [&] {
+      return (!m_pending.empty() && !m_descriptors.isAwaitingAClose()) || isOver();
+    });
     --m_idle;
     if (m_pending.empty() || m_stopped.load(std::memory_order_relaxed))
       return std::nullopt;
@@ -285,6 +401,23 @@ private:
     return next;
   }
 
+  // A thread that has not yet seen holding turned off may have held its folder
+  // for subfolders it is handing over. They are let go of outside the lock:
+  // closing a folder may take it to wake waiting threads.
+  static void letGoOfParents(std::vector<PendingFolder>& found,
+                             std::unique_lock<std::mutex>& lock) {
+    std::vector<std::shared_ptr<const HeldFolder>> parents;
+    for (PendingFolder& folder : found)
+      if (folder.parent)
+        parents.push_back(std::move(folder.parent));
+    if (parents.empty())
+      return;
+    lock.unlock();
+    parents.clear();
+    lock.lock();
+  }
+
+  // While a folder is being read or opened, or waits on the stack, more may come.
   [[nodiscard]] bool isOver() const {
     return (m_pending.empty() && m_busy == 0) || m_stopped.load(std::memory_order_relaxed);
   }
@@ -296,7 +429,7 @@ private:
            !m_cannotStartThreads) {
       const auto thread = static_cast<unsigned>(m_threads.size() + 1);
       try {
-        m_threads.emplace_back([this, thread] { work(thread, std::nullopt, FileDescriptor(-1)); });
+        m_threads.emplace_back([this, thread] { work(thread, std::nullopt, CountedDescriptor()); });
       } catch (const std::system_error&) {
         // The threads already running walk the rest.
         m_cannotStartThreads = true;
@@ -307,66 +440,86 @@ private:
     }
   }
 
-  // Opens a folder from its held parent, else by its full path. Out of
-  // descriptors, it lets go of every held folder and then waits for other
-  // threads to close theirs; it gives up only when none is reading.
-  int openFolder(PendingFolder& folder) {
+  // One open, counted from before it is tried. Fails with the open's errno.
+  template <typename Open> std::expected<CountedDescriptor, int> countedOpen(Open open) {
+    m_descriptors.openStarting();
+    const int fd = open();
+    if (fd >= 0)
+      return CountedDescriptor(fd, m_descriptors);
+    const int failure = errno;
+    m_descriptors.openFailed();
+    return std::unexpected(failure);
+  }
+
+  // Opens a folder from its held parent, else by its full path. Nothing when
+  // no descriptor is free but the walk holds some: the folder is to wait on
+  // the stack. A folder that cannot be opened otherwise, or while the walk
+  // holds no descriptor at all, comes back closed: it cannot be read.
+  std::optional<CountedDescriptor> openFolder(PendingFolder& folder) {
     for (;;) {
-      const int fd = openOnce(folder);
-      if (fd >= 0 || errno != EMFILE)
-        return fd;
-      // Asked again each time: a thread may have held its folder just before
-      // holding was turned off.
-      if (releaseHeldFolders())
+      if (isStopping())
+        return CountedDescriptor();
+      const std::uint64_t closedBefore = m_descriptors.closedSoFar();
+      auto fd = openOnce(folder);
+      if (fd)
+        return std::move(*fd);
+      if (!isDescriptorShortage(fd.error()))
+        return CountedDescriptor();
+      folder.parent.reset();
+      switch (afterShortage(closedBefore)) {
+      case Shortage::TryAgain:
         continue;
-      if (!waitForAnotherFolder())
-        return -1;
+      case Shortage::AwaitAClose:
+        return std::nullopt;
+      case Shortage::Unreadable:
+        return CountedDescriptor();
+      }
     }
   }
 
-  static int openOnce(PendingFolder& folder) {
+  std::expected<CountedDescriptor, int> openOnce(PendingFolder& folder) {
     // Without its final "/": a trailing slash would make the kernel follow a
     // link that O_NOFOLLOW is there to refuse.
     folder.path.pop_back();
-    int fd = -1;
+    std::expected<CountedDescriptor, int> fd = std::unexpected(0);
     if (folder.parent) {
-      fd = ::openat(folder.parent->get(), folder.path.c_str() + folder.nameStart, kOpenChildFlags);
-      if (fd < 0 && errno == EMFILE)
+      fd = countedOpen([&] {
+        return systemCalls().openAt(folder.parent->get(), folder.path.c_str() + folder.nameStart,
+                                    kOpenChildFlags, 0);
+      });
+      // The full path needs no parent: letting go of it may free the descriptor wanted.
+      if (!fd && isDescriptorShortage(fd.error()))
         folder.parent.reset();
     }
     if (!folder.parent)
-      fd = ::open(folder.path.c_str(), kOpenChildFlags);
-    const int failure = errno;
+      fd = countedOpen([&] { return systemCalls().open(folder.path.c_str(), kOpenChildFlags, 0); });
     folder.path.push_back('/');
-    errno = failure;
     return fd;
   }
 
-  // True when some waiting folder still held its parent open.
-  bool releaseHeldFolders() {
-    m_holdFolders.store(false, std::memory_order_relaxed);
-    const std::lock_guard lock(m_mutex);
-    bool released = false;
-    for (PendingFolder& pending : m_pending) {
-      released = released || pending.parent != nullptr;
-      pending.parent.reset();
-    }
-    return released;
-  }
+  enum class Shortage { TryAgain, AwaitAClose, Unreadable };
 
-  // False when no other thread is reading, so no descriptor will come free.
-  bool waitForAnotherFolder() {
-    std::unique_lock lock(m_mutex);
-    const auto othersReading = [&] { return m_busy - m_descriptorWaiters > 1; };
-    if (!othersReading())
-      return false;
-    const std::uint64_t seen = m_foldersDone;
-    ++m_descriptorWaiters;
-    m_changed.notify_all();
-    m_changed.wait(lock,
-                   [&] { return m_foldersDone != seen || m_busy - m_descriptorWaiters == 0; });
-    --m_descriptorWaiters;
-    return true;
+  // After an open found no descriptor free, having counted the walk's closes
+  // at closedBefore: lets go of every folder held for its subfolders, and
+  // tells whether to try again now, after a close, or never.
+  Shortage afterShortage(std::uint64_t closedBefore) {
+    // Closed after the lock is let go: closing may take it to wake waiting threads.
+    std::vector<std::shared_ptr<const HeldFolder>> parents;
+    const std::lock_guard lock(m_mutex);
+    m_holdFolders.store(false, std::memory_order_relaxed);
+    for (PendingFolder& pending : m_pending)
+      if (pending.parent)
+        parents.push_back(std::move(pending.parent));
+    if (!parents.empty())
+      return Shortage::TryAgain;
+    // Asked before the closes: a descriptor closed meanwhile shows in those.
+    const bool holdsAny = m_descriptors.holdsAny();
+    if (m_descriptors.closedSoFar() != closedBefore)
+      return Shortage::TryAgain;
+    if (!holdsAny)
+      return Shortage::Unreadable;
+    m_descriptors.awaitAClose(closedBefore);
+    return Shortage::AwaitAClose;
   }
 
   std::span<const TreeEntryVisitor> m_visitors;
@@ -382,11 +535,11 @@ private:
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
+  // Before the stack, whose held folders close through it.
+  WalkDescriptors m_descriptors{m_mutex, m_changed};
   std::vector<PendingFolder> m_pending;
   unsigned m_busy = 0;
   unsigned m_idle = 0;
-  unsigned m_descriptorWaiters = 0;
-  std::uint64_t m_foldersDone = 0;
   bool m_cannotStartThreads = false;
   // Last, so that the threads are joined before anything they use goes away.
   std::vector<std::jthread> m_threads;

@@ -17,6 +17,8 @@ public:
       return "The file could not be read because its content is not in the expected format.";
     if (code == static_cast<int>(FileErrc::leadsOutsideFolder))
       return "It points outside the chosen folder and was left alone.";
+    if (code == static_cast<int>(FileErrc::changedSinceRead))
+      return "Another program changed the file after it was read.";
     return "Unknown file error " + std::to_string(code) + ".";
   }
 };
@@ -92,6 +94,13 @@ Error fileError(int errorNumber, FileAction action, std::string_view fileName) {
   message += causeOf(errorNumber, action);
   message += '.';
   return {std::error_code(errorNumber, std::generic_category()), std::move(message)};
+}
+
+Error changedSinceReadError(std::string_view fileName) {
+  std::string message = "The file \u201C";
+  message += fileName;
+  message += "\u201D couldn\u2019t be saved because another program changed it after it was read.";
+  return {FileErrc::changedSinceRead, std::move(message)};
 }
 
 Error corruptFileError() {

@@ -15,6 +15,9 @@ enum class FileErrc {
   corruptFile = 259,
   /// A link leads outside the folder the user chose, so it was not followed.
   leadsOutsideFolder = 260,
+  /// The file is no longer the one that was read: another program saved it
+  /// meanwhile, so bytes made from the old one must not replace it.
+  changedSinceRead = 261,
 };
 
 /// The category of FileErrc, named "File".
@@ -39,6 +42,11 @@ enum class FileAction {
 /// the message is one sentence naming the file and the cause, such as "The
 /// file “IMG_1.xmp” couldn’t be saved because the volume is read only.".
 [[nodiscard]] Error fileError(int errorNumber, FileAction action, std::string_view fileName);
+
+/// The error for a file named \p fileName that another program changed after
+/// it was read, with code FileErrc::changedSinceRead: "The file “IMG_1.xmp”
+/// couldn’t be saved because another program changed it after it was read.".
+[[nodiscard]] Error changedSinceReadError(std::string_view fileName);
 
 /// The file layer's standard error for a file whose content is not in the
 /// expected format. It carries no file name and no reason, by design.

@@ -13,11 +13,15 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace quillmere {
 
 namespace {
+
+// statfs's f_type of every file system served through /dev/fuse.
+constexpr decltype(statfs::f_type) kFuseSuperMagic = 0x65735546;
 
 // Room for files that report no size (some special files); a sidecar's
 // reported size is exact, so its buffer needs no zero-filled slack.
@@ -46,8 +50,10 @@ std::expected<std::string, Error> readAll(int fd, std::size_t sizeHint, std::str
 // A replacement and a creation differ only in the rename that moves the
 // flushed temporary into place.
 std::expected<void, Error> placeFileDurably(const FileURL& location, std::string_view bytes,
-                                            StagedFile::Placement placement) {
-  auto staged = StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed);
+                                            StagedFile::Placement placement,
+                                            const std::optional<FileURL>& resolved = std::nullopt) {
+  auto staged =
+      StagedFile::write(location, bytes, placement, StagedFile::Durability::Flushed, resolved);
   if (!staged)
     return std::unexpected(staged.error());
   if (auto moved = staged->moveIntoPlace(); !moved)
@@ -94,11 +100,31 @@ FileURL resolvingSymlinks(const FileURL& location) {
   return FileURL::fromPath(resolved.get()).value_or(location);
 }
 
-std::expected<std::string, Error> readFile(const FileURL& location) {
+FileVersion fileVersionOf(const struct stat& status) {
+  return FileVersion{FileIdentity{status.st_dev, status.st_ino}, status.st_size, status.st_mtim,
+                     status.st_ctim};
+}
+
+std::optional<FileVersion> fileVersion(const FileURL& location) {
+  struct stat status {};
+  if (::stat(location.path().c_str(), &status) != 0)
+    return std::nullopt;
+  return fileVersionOf(status);
+}
+
+std::expected<std::string, Error> readFile(const FileURL& location, std::string_view shownName) {
+  auto content = readVersionedFile(location, shownName);
+  if (!content)
+    return std::unexpected(std::move(content.error()));
+  return std::move(content->bytes);
+}
+
+std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location,
+                                                        std::string_view shownName) {
   // Non-blocking, so that a named pipe at the path cannot stall the caller.
   const FileDescriptor file(
       systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  const std::string_view name = location.lastPathComponent();
+  const std::string_view name = shownName.empty() ? location.lastPathComponent() : shownName;
   if (!file.isOpen())
     return std::unexpected(fileError(errno, FileAction::Open, name));
   struct stat status {};
@@ -108,11 +134,32 @@ std::expected<std::string, Error> readFile(const FileURL& location) {
     return std::unexpected(fileError(EISDIR, FileAction::Open, name));
   if (!S_ISREG(status.st_mode))
     return std::unexpected(fileError(EINVAL, FileAction::Open, name));
-  return readAll(file.get(), static_cast<std::size_t>(status.st_size), name);
+  auto bytes = readAll(file.get(), static_cast<std::size_t>(status.st_size), name);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  return VersionedContent{std::move(*bytes), fileVersionOf(status)};
 }
 
-std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes) {
-  return placeFileDurably(location, bytes, StagedFile::Placement::Replace);
+std::expected<void, Error> replaceFileIfUnchanged(const FileURL& location, std::string_view bytes,
+                                                  const FileVersion& read,
+                                                  const std::optional<FileURL>& resolved) {
+  auto staged = StagedFile::write(location, bytes, StagedFile::Placement::Replace,
+                                  StagedFile::Durability::Flushed, resolved);
+  if (!staged)
+    return std::unexpected(staged.error());
+  // Looked at after the temporary is flushed, so that nothing slow stands
+  // between the look and the rename.
+  if (fileVersion(staged->target()) != read)
+    return std::unexpected(changedSinceReadError(location.lastPathComponent()));
+  if (auto moved = staged->moveIntoPlace(); !moved)
+    return moved;
+  syncFolder(staged->target().deletingLastPathComponent());
+  return {};
+}
+
+std::expected<void, Error> replaceFileAtomically(const FileURL& location, std::string_view bytes,
+                                                 const std::optional<FileURL>& resolved) {
+  return placeFileDurably(location, bytes, StagedFile::Placement::Replace, resolved);
 }
 
 std::expected<void, Error> createFileExclusively(const FileURL& location, std::string_view bytes) {
@@ -132,6 +179,14 @@ std::expected<void, Error> syncFileSystem(const FileURL& folder) {
       systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!directory.isOpen())
     return std::unexpected(posixError(errno));
+  // A FUSE file system never sees syncfs: the kernel flushes its own cache and
+  // answers, but the server (a share, a card's driver) is told nothing. Only
+  // fsync of each file reaches it there.
+  struct statfs fileSystem {};
+  if (systemCalls().fileSystemOf(directory.get(), &fileSystem) != 0)
+    return std::unexpected(posixError(errno));
+  if (fileSystem.f_type == kFuseSuperMagic)
+    return std::unexpected(posixError(ENOTSUP));
   if (systemCalls().syncfs(directory.get()) != 0)
     return std::unexpected(posixError(errno));
   return {};

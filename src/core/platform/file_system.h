@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -20,6 +21,36 @@ struct FileIdentity {
   ino_t inode = 0;
 
   friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// One state of one file: which file it is, its size and when its content
+/// and its record last changed, to the nanosecond. A save by another program,
+/// in place or by renaming a new file over it, changes at least one of them.
+struct FileVersion {
+  FileIdentity identity;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  friend bool operator==(const FileVersion& a, const FileVersion& b) {
+    return a.identity == b.identity && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+           a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+  }
+};
+
+/// The version that \p status describes.
+[[nodiscard]] FileVersion fileVersionOf(const struct stat& status);
+
+/// The version of the file reached at \p location, links followed; none when
+/// nothing is.
+[[nodiscard]] std::optional<FileVersion> fileVersion(const FileURL& location);
+
+/// A file's content and the version it was read from.
+struct VersionedContent {
+  std::string bytes;
+  /// From the descriptor that was read, taken before reading.
+  FileVersion version;
 };
 
 /// True when anything (a file, a folder, ...) is reached at \p location, links
@@ -43,14 +74,32 @@ struct FileIdentity {
 
 /// The whole content of the file. Fails with the system's error, EISDIR for a
 /// folder and EINVAL for anything else that is not a regular file, worded by
-/// fileError as an open of the file.
-[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location);
+/// fileError as an open of the file: of \p shownName when given (the name the
+/// person knows, where \p location is where its links lead), else of its own.
+[[nodiscard]] std::expected<std::string, Error> readFile(const FileURL& location,
+                                                         std::string_view shownName = {});
+
+/// readFile, with the version of the file that was read.
+[[nodiscard]] std::expected<VersionedContent, Error>
+readVersionedFile(const FileURL& location, std::string_view shownName = {});
+
+/// replaceFileAtomically, done only while the file that \p location leads to is
+/// still \p read: it is looked at again just before the rename. Fails with
+/// FileErrc::changedSinceRead otherwise, leaving the file as the other program
+/// saved it and no temporary. A save that lands between that look and the
+/// rename, a few system calls later, is the only one that could be replaced.
+[[nodiscard]] std::expected<void, Error>
+replaceFileIfUnchanged(const FileURL& location, std::string_view bytes, const FileVersion& read,
+                       const std::optional<FileURL>& resolved = std::nullopt);
 
 /// Replaces the file at \p location (or the file its links lead to) by
 /// \p bytes through a flushed temporary renamed over it, keeping its permission
 /// bits. On failure the old file is as it was and no temporary is left.
-[[nodiscard]] std::expected<void, Error> replaceFileAtomically(const FileURL& location,
-                                                               std::string_view bytes);
+/// \p resolved, when given, is where \p location's links lead, already
+/// resolved beneath a chosen folder (see StagedFile::write).
+[[nodiscard]] std::expected<void, Error>
+replaceFileAtomically(const FileURL& location, std::string_view bytes,
+                      const std::optional<FileURL>& resolved = std::nullopt);
 
 /// Creates the file \p location holding \p bytes through a flushed temporary
 /// that is moved there only if nothing stands there. Fails with EEXIST
@@ -63,7 +112,8 @@ struct FileIdentity {
 void syncFolder(const FileURL& folder);
 
 /// Makes everything written to the file system that holds \p folder durable.
-/// Fails with the system's error when any of it may not be.
+/// Fails with the system's error when any of it may not be, and with ENOTSUP
+/// on a FUSE file system, whose server a flush of the whole file system never reaches.
 [[nodiscard]] std::expected<void, Error> syncFileSystem(const FileURL& folder);
 
 /// Makes the file systems that hold \p folders durable, flushing each file

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -25,14 +26,22 @@ ReplacedFiles::~ReplacedFiles() {
   wait();
 }
 
-void ReplacedFiles::hold(const FileURL& location) {
+std::optional<FileVersion> ReplacedFiles::hold(const FileURL& location) {
   if (m_descriptors.size() >= kMostHeld)
     release();
   // A path descriptor pins the file without reading it, and never follows a
   // link or blocks on a special file.
   FileDescriptor fd(::open(location.path().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.isOpen())
-    m_descriptors.push_back(std::move(fd));
+  if (!fd.isOpen())
+    return std::nullopt;
+  // The version of the very file held: whatever replaces it after this look
+  // is a different inode, not a change to this one going unnoticed.
+  struct stat status {};
+  const bool looked = ::fstat(fd.get(), &status) == 0;
+  m_descriptors.push_back(std::move(fd));
+  if (!looked)
+    return std::nullopt;
+  return fileVersionOf(status);
 }
 
 void ReplacedFiles::release() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/platform/file_descriptor.h"
+#include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
 
 #include <cstddef>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,9 +24,11 @@ public:
   /// Waits until every held file is let go.
   ~ReplacedFiles();
 
-  /// Holds the file now at \p location. Does nothing when it cannot be opened;
-  /// the rename then frees it as usual.
-  void hold(const FileURL& location);
+  /// Holds the file now at \p location and answers its version, so that the
+  /// caller can tell whether it is still the file it read. Holds nothing and
+  /// answers none when nothing can be opened there; the rename then frees the
+  /// file as usual.
+  std::optional<FileVersion> hold(const FileURL& location);
 
   /// Starts letting go of every held file on other threads, once the files
   /// released before are let go; without threads, lets go of them here.

@@ -226,10 +226,13 @@ void StagedFile::discard() {
 }
 
 std::expected<StagedFile, Error> StagedFile::write(const FileURL& target, std::string_view bytes,
-                                                   Placement placement, Durability durability) {
+                                                   Placement placement, Durability durability,
+                                                   const std::optional<FileURL>& resolved) {
   // Replacing a link would cut it loose from its file; the file it leads to is
   // what gets the new content, and the link stays a link.
-  FileURL destination = placement == Placement::Replace ? resolvingSymlinks(target) : target;
+  FileURL destination = placement != Placement::Replace ? target
+                        : resolved                      ? *resolved
+                                                        : resolvingSymlinks(target);
   const auto old = placement == Placement::Replace ? statusOf(destination) : std::nullopt;
 
   // Messages name the file as the caller knows it, even when a link leads elsewhere.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,12 @@ public:
   /// Writes \p bytes to a new temporary beside \p target. To replace, links at
   /// \p target are followed and the temporary takes the permission bits of the
   /// file there. On failure no temporary is left. Every error of this object
-  /// is worded by fileError as a save of \p target's name.
+  /// is worded by fileError as a save of \p target's name. \p resolved, when
+  /// given, is where \p target's links lead, already resolved beneath a chosen
+  /// folder: a replacement goes there instead of where the system follows them.
   [[nodiscard]] static std::expected<StagedFile, Error>
-  write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability);
+  write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability,
+        const std::optional<FileURL>& resolved = std::nullopt);
 
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&& other) noexcept;

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace quillmere {
@@ -12,6 +13,10 @@ namespace {
 
 int openFile(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
+}
+
+int openFileAt(int folderFd, const char* path, int flags, mode_t mode) {
+  return ::openat(folderFd, path, flags, mode);
 }
 
 int renameWithoutReplacing(const char* from, const char* to) {
@@ -23,10 +28,12 @@ int renameWithoutReplacing(const char* from, const char* to) {
 SystemCalls realSystemCalls() {
   return SystemCalls{
       .open = openFile,
+      .openAt = openFileAt,
       .read = ::read,
       .write = ::write,
       .fsync = ::fsync,
       .syncfs = ::syncfs,
+      .fileSystemOf = ::fstatfs,
       .close = ::close,
       .rename = ::rename,
       .renameNoReplace = renameWithoutReplacing,

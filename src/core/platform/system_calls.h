@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 namespace quillmere {
@@ -11,10 +12,14 @@ namespace quillmere {
 /// it stands for.
 struct SystemCalls {
   int (*open)(const char* path, int flags, mode_t mode);
+  /// openat: \p path relative to the open folder \p folderFd.
+  int (*openAt)(int folderFd, const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, std::size_t size);
   ssize_t (*write)(int fd, const void* buffer, std::size_t size);
   int (*fsync)(int fd);
   int (*syncfs)(int fd);
+  /// fstatfs: which kind of file system \p fd lies on, among others.
+  int (*fileSystemOf)(int fd, struct statfs* status);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
   /// Moves \p from to \p to only if nothing stands at \p to.

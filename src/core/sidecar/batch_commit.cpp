@@ -24,8 +24,9 @@ StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
 // Where a sidecar's temporary goes: beside the file that a replacement reaches
 // through links, as StagedFile places it.
 FileURL stagingFolder(const SidecarWrite& write) {
-  const FileURL target =
-      write.kind == SidecarWrite::Kind::Create ? write.sidecar : resolvingSymlinks(write.sidecar);
+  const FileURL target = write.kind == SidecarWrite::Kind::Create
+                             ? write.sidecar
+                             : write.place.value_or(resolvingSymlinks(write.sidecar));
   return target.deletingLastPathComponent();
 }
 
@@ -80,6 +81,8 @@ std::size_t BatchCommit::commitRound(std::span<BatchEntry> entries, std::size_t 
 
 void BatchCommit::finishRound(std::span<BatchEntry> round) {
   flushStaged(round);
+  if (!recordRound(round))
+    return;
   std::set<std::string> folders;
   for (BatchEntry& entry : round)
     moveIntoPlace(entry, folders);
@@ -88,6 +91,32 @@ void BatchCommit::finishRound(std::span<BatchEntry> round) {
   // The old files are freed while the next batch is prepared.
   m_replaced.release();
   m_releasing = true;
+}
+
+// Nothing is renamed that the record could not undo: when the record fails,
+// every sidecar of the round fails with its error and stays as it was.
+bool BatchCommit::recordRound(std::span<BatchEntry> round) {
+  if (m_recording == nullptr || !m_recording->record)
+    return true;
+  std::vector<SidecarChange> changes;
+  for (const BatchEntry& entry : round)
+    if (entry.staged)
+      changes.push_back(SidecarChange{.rawFile = m_recording->rawFiles[entry.index],
+                                      .sidecar = entry.target.sidecar,
+                                      .oldBytes = entry.oldBytes,
+                                      .newBytes = entry.newBytes});
+  if (changes.empty())
+    return true;
+  const auto recorded = m_recording->record(changes);
+  for (BatchEntry& entry : round) {
+    entry.oldBytes.reset();
+    entry.newBytes.clear();
+    if (!recorded && entry.staged) {
+      entry.result = std::unexpected(recorded.error());
+      entry.staged.reset();
+    }
+  }
+  return recorded.has_value();
 }
 
 // False when the file system has no room for the entry's temporary: its
@@ -110,14 +139,17 @@ bool BatchCommit::stageDecided(BatchEntry& entry) {
 bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
   prepareFolder(stagingFolder(write));
   auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
-                                  StagedFile::Durability::Deferred);
+                                  StagedFile::Durability::Deferred, write.place);
   if (!staged) {
     entry.result = std::unexpected(staged.error());
     return !isOutOfSpace(staged.error());
   }
   entry.result = true;
   entry.kind = write.kind;
+  entry.replaced = write.replaced;
   entry.staged = std::move(*staged);
+  if (m_recording != nullptr)
+    entry.newBytes = write.bytes;
   return true;
 }
 
@@ -147,8 +179,22 @@ void BatchCommit::flushStaged(std::span<BatchEntry> round) {
 void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders) {
   if (!entry.staged)
     return;
-  if (entry.kind == SidecarWrite::Kind::Replace)
-    m_replaced.hold(entry.staged->target());
+  if (entry.kind == SidecarWrite::Kind::Replace) {
+    // The last look before the rename: a batch may have read this sidecar
+    // seconds ago, and another program's save since then must not be
+    // written over with bytes made from the older one.
+    const auto now = m_replaced.hold(entry.staged->target());
+    if (!now || !entry.replaced || *now != *entry.replaced) {
+      entry.staged.reset();
+      // A recorded run leaves the other program's save as it is: a write
+      // decided now would reach no record, and undo could not take it back.
+      entry.result = m_recording != nullptr
+                         ? SidecarResult(std::unexpected(changedSinceReadError(
+                               entry.target.sidecar.lastPathComponent())))
+                         : writeSpelledSidecarRating(entry.rating, entry.target, m_rawFolder);
+      return;
+    }
+  }
   const auto moved = entry.staged->moveIntoPlace();
   const FileURL folder = entry.staged->target().deletingLastPathComponent();
   entry.staged.reset();
@@ -160,8 +206,10 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
   // Something took the new sidecar's place since it was prepared (another
   // name for the same file, or another program): decide afresh, as a call
   // made now would.
-  if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()))
-    entry.result = writeSidecarRating(entry.rating, entry.target);
+  // A recorded run leaves it: that write would reach no record.
+  if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()) &&
+      m_recording == nullptr)
+    entry.result = writeSidecarRating(entry.rating, entry.target, m_rawFolder);
 }
 
 // Leftovers of interrupted runs go before this run puts its first

@@ -3,6 +3,7 @@
 #include "core/platform/replaced_files.h"
 #include "core/platform/staged_file.h"
 #include "core/sidecar/rating_result.h"
+#include "core/sidecar/sidecar_change.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/sidecar_write.h"
 
@@ -38,6 +39,20 @@ struct BatchEntry {
   /// Its temporary, from staging until the rename.
   std::optional<StagedFile> staged;
   SidecarWrite::Kind kind = SidecarWrite::Kind::Create;
+  /// For a replacement, the version of the file read: renamed over only
+  /// while it is still that one.
+  std::optional<FileVersion> replaced;
+  /// What a recorded run keeps for undo, from deciding until the rename: the
+  /// bytes read (none for a new sidecar) and the bytes staged.
+  std::optional<std::string> oldBytes;
+  std::string newBytes;
+};
+
+/// Where a run's changes are recorded, and the list whose indexes the
+/// entries carry.
+struct ChangeRecording {
+  SidecarChangeRecorder record;
+  std::span<const FileURL> rawFiles;
 };
 
 /// The commit rounds of a rating run: the decided sidecars of a batch are
@@ -47,10 +62,16 @@ struct BatchEntry {
 /// cleans up and lets go spans batches.
 class BatchCommit {
 public:
+  /// \p rawFolder, when given, is what sidecars are resolved beneath;
+  /// \p recording, when given, is told each round's changes. Both must outlive this object.
+  explicit BatchCommit(const ChosenFolder* rawFolder = nullptr,
+                       const ChangeRecording* recording = nullptr)
+      : m_rawFolder(rawFolder), m_recording(recording) {}
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
-  /// new place was taken meanwhile is decided afresh, and when the file system
+  /// new place was taken meanwhile, or that another program saved since it
+  /// was read, is decided afresh, and when the file system
   /// runs out of space the rest goes on in smaller rounds.
   void commit(std::span<BatchEntry> entries);
 
@@ -61,8 +82,11 @@ private:
   bool stage(BatchEntry& entry, const SidecarWrite& write);
   static void flushStaged(std::span<BatchEntry> round);
   void moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders);
+  bool recordRound(std::span<BatchEntry> round);
   void prepareFolder(const FileURL& folder);
 
+  const ChosenFolder* m_rawFolder;
+  const ChangeRecording* m_recording;
   std::set<std::string> m_cleanedFolders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;

@@ -1,5 +1,7 @@
 #include "core/sidecar/rating_batch.h"
 
+#include "core/sidecar/rating_range.h"
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -26,9 +28,14 @@ bool RatingBatch::isFull(std::size_t batchSize) const {
          m_folders.size() >= kMaxClaimedFolders;
 }
 
-bool RatingBatch::touchesPending(const FileURL& sidecar) const {
+bool RatingBatch::touchesPending(const SidecarTarget& target) {
   if (m_pendingPaths.empty())
     return false;
+  // A sidecar that cannot be spelled fails without touching any file.
+  const auto spelled = m_spellings.resolve(target);
+  if (!spelled)
+    return false;
+  const FileURL& sidecar = spelled->sidecar;
   if (m_pendingPaths.contains(sidecar.path()))
     return true;
   if (const auto identity = fileIdentity(sidecar); identity && m_pendingFiles.contains(*identity))
@@ -47,8 +54,21 @@ void RatingBatch::add(std::size_t index, std::int64_t rating, const SidecarTarge
                    .read = std::nullopt,
                    .decision = std::nullopt,
                    .staged = std::nullopt,
-                   .kind = SidecarWrite::Kind::Create};
-  auto read = readSidecar(rating, target);
+                   .kind = SidecarWrite::Kind::Create,
+                   .replaced = std::nullopt,
+                   .oldBytes = std::nullopt,
+                   .newBytes = {}};
+  // A rating out of range fails before any file is looked at.
+  auto spelled = isValidRating(rating) ? m_spellings.resolve(target)
+                                         : std::expected<SidecarTarget, Error>(target);
+  if (!spelled) {
+    entry.result = std::unexpected(spelled.error());
+    ++m_sidecarCount;
+    m_entries.push_back(std::move(entry));
+    return;
+  }
+  entry.target = *spelled;
+  auto read = readSidecar(rating, entry.target, m_rawFolder);
   if (!read) {
     entry.result = std::unexpected(read.error());
     ++m_sidecarCount;
@@ -74,6 +94,7 @@ void RatingBatch::commit() {
   m_pendingPaths.clear();
   m_pendingFiles.clear();
   m_folders.clear();
+  m_spellings.forget();
 }
 
 // A RAW file's answer is complete with its last sidecar, which may be
@@ -95,7 +116,7 @@ void RatingBatch::markPending(const SidecarRead& read) {
   m_folders.insert(read.sidecar.deletingLastPathComponent().path());
   if (!read.existing)
     return;
-  const FileURL target = resolvingSymlinks(read.sidecar);
+  const FileURL target = read.place.value_or(resolvingSymlinks(read.sidecar));
   m_pendingPaths.insert(target.path());
   m_folders.insert(target.deletingLastPathComponent().path());
   m_pendingFiles.insert(*read.existing);
@@ -128,6 +149,8 @@ void RatingBatch::decideAll() {
 
 void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
   for (BatchEntry* entry : entries) {
+    if (m_recording != nullptr && entry->read->existing)
+      entry->oldBytes = entry->read->document;
     entry->decision = decideSidecarWrite(entry->rating, std::move(*entry->read));
     entry->read.reset();
   }

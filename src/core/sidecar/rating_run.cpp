@@ -1,5 +1,6 @@
 #include "core/sidecar/rating_run.h"
 
+#include "core/platform/file_error.h"
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/write_ratings.h"
 
@@ -40,7 +41,12 @@ std::string failureLine(const RatingFailure& failure) {
   std::string line(failure.rawFile.lastPathComponent());
   line += " \u2014 ";
   // Only NAME.xmp goes without saying: it is the sidecar everyone expects.
-  if (failure.sidecar != sidecarLocation(failure.rawFile)) {
+  // The file layer's messages name the sidecar themselves; the XML layer's
+  // name no file.
+  const std::string quotedName =
+      "\u201C" + std::string(failure.sidecar.lastPathComponent()) + "\u201D";
+  if (failure.sidecar != sidecarLocation(failure.rawFile) &&
+      failure.error.message.find(quotedName) == std::string::npos) {
     line += failure.sidecar.lastPathComponent();
     line += ": ";
   }

@@ -55,7 +55,8 @@ using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 /// "<file name> — <message>": the RAW file named without its folder. A
 /// failing sidecar other than NAME.xmp is named before the message
-/// ("DSC_0001.NEF — DSC_0001.NEF.xmp: <message>").
+/// ("DSC_0001.NEF — DSC_0001.NEF.xmp: <message>"), unless the message names
+/// it already, as the file layer's do.
 [[nodiscard]] std::string failureLine(const RatingFailure& failure);
 
 /// The result alert's text: the two counts, then, if any failed, the full

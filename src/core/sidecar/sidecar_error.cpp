@@ -20,6 +20,12 @@ public:
       return "Existing XMP could not be safely updated.";
     case SidecarErrc::invalidRating:
       return std::string(kRatingRangeMessage);
+    case SidecarErrc::caseVariants:
+      return "Several files differ from the sidecar\u2019s name only in letter case.";
+    case SidecarErrc::damagedUndoFile:
+      return "This undo file is damaged; nothing was changed.";
+    case SidecarErrc::notARawFileSidecar:
+      return "This is not the sidecar of a RAW file that exists.";
     }
     return "Unknown error " + std::to_string(code) + ".";
   }

@@ -18,6 +18,14 @@ enum class SidecarErrc {
   noDescription = 2,
   /// "Choose a rating from 1 to 5."
   invalidRating = 3,
+  /// Two or more files in the RAW file's folder are its sidecar but for the
+  /// letter case of the extension (NAME.XMP, NAME.Xmp), and NAME.xmp is not
+  /// there. The message names them.
+  caseVariants = 4,
+  /// "This undo file is damaged; nothing was changed."
+  damagedUndoFile = 5,
+  /// "This is not the sidecar of a RAW file that exists."
+  notARawFileSidecar = 6,
 };
 
 /// The category of SidecarErrc, named "Quillmere"; its messages are the texts above.

@@ -284,4 +284,20 @@ std::expected<std::optional<std::string>, Error> updateSidecarDocument(std::stri
   return updated;
 }
 
+std::optional<double> sidecarDocumentRating(std::string_view document) {
+  const auto index = XmlDocumentIndex::build(document, ratingInterest());
+  if (!index) {
+    return std::nullopt;
+  }
+  // The digit only matters for edits, and none is made here.
+  const DocumentEditor editor(document, *index, '1');
+  std::optional<double> highest;
+  for (const RatingNode& node : editor.ratingNodes()) {
+    if (const std::optional<double> value = readRatingValue(node.value)) {
+      highest = highest ? std::max(*highest, *value) : *value;
+    }
+  }
+  return highest;
+}
+
 } // namespace quillmere

@@ -18,4 +18,9 @@ namespace quillmere {
 [[nodiscard]] std::expected<std::optional<std::string>, Error>
 updateSidecarDocument(std::string_view document, std::int64_t rating);
 
+/// The highest rating the existing sidecar \p document holds, read as the
+/// update reads it; none when it holds no rating that reads as a number or
+/// cannot be read at all.
+[[nodiscard]] std::optional<double> sidecarDocumentRating(std::string_view document);
+
 } // namespace quillmere

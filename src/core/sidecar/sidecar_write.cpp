@@ -4,8 +4,10 @@
 #include "core/sidecar/rating_range.h"
 #include "core/sidecar/sidecar_error.h"
 #include "core/sidecar/sidecar_location.h"
+#include "core/sidecar/sidecar_spelling.h"
 #include "core/sidecar/sidecar_update.h"
 
+#include <string>
 #include <utility>
 
 namespace quillmere {
@@ -13,50 +15,20 @@ namespace quillmere {
 namespace {
 
 std::expected<void, Error> commitSidecarWrite(const SidecarWrite& write) {
-  const auto written = write.kind == SidecarWrite::Kind::Create
-                           ? createFileExclusively(write.sidecar, write.bytes)
-                           : replaceFileAtomically(write.sidecar, write.bytes);
-  if (!written)
-    return std::unexpected(written.error());
-  return {};
+  if (write.kind == SidecarWrite::Kind::Create)
+    return createFileExclusively(write.sidecar, write.bytes);
+  if (write.replaced)
+    return replaceFileIfUnchanged(write.sidecar, write.bytes, *write.replaced, write.place);
+  return replaceFileAtomically(write.sidecar, write.bytes, write.place);
 }
 
-} // namespace
-
-std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const SidecarTarget& target) {
-  if (!isValidRating(rating))
-    return std::unexpected(Error(SidecarErrc::invalidRating));
-  SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing};
-  // A folder or anything else at the path counts as existing, so that it is
-  // read (and refused) instead of ever being written over.
-  read.existing = fileIdentity(read.sidecar);
-  if (!read.existing)
-    return read;
-  auto document = readFile(read.sidecar);
-  if (!document)
-    return std::unexpected(document.error());
-  read.document = std::move(*document);
-  return read;
+bool isChangedSinceRead(const Error& error) {
+  return error.code == FileErrc::changedSinceRead;
 }
 
-std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_t rating,
-                                                                     SidecarRead read) {
-  if (read.staysMissing())
-    return std::nullopt;
-  if (!read.existing)
-    return SidecarWrite{SidecarWrite::Kind::Create, std::move(read.sidecar),
-                        newSidecarDocument(rating), std::nullopt};
-  auto updated = updateSidecarDocument(read.document, rating);
-  if (!updated)
-    return std::unexpected(updated.error());
-  if (!*updated)
-    return std::nullopt;
-  return SidecarWrite{SidecarWrite::Kind::Replace, std::move(read.sidecar), std::move(**updated),
-                      read.existing};
-}
-
-SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target) {
-  auto read = readSidecar(rating, target);
+SidecarResult writeOnce(std::int64_t rating, const SidecarTarget& target,
+                        const ChosenFolder* rawFolder) {
+  auto read = readSidecar(rating, target, rawFolder);
   if (!read)
     return std::unexpected(read.error());
   const auto write = decideSidecarWrite(rating, std::move(*read));
@@ -67,6 +39,104 @@ SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& targe
   if (auto committed = commitSidecarWrite(**write); !committed)
     return std::unexpected(committed.error());
   return true;
+}
+
+// The sidecar's place beneath \p rawFolder, found from the folder's
+// descriptor. Only a link's leading outside is this check's own answer; any
+// other trouble on the way is left for the read or write to meet and word.
+std::expected<std::optional<FileURL>, Error> placeBeneath(const ChosenFolder& rawFolder,
+                                                          const FileURL& sidecar) {
+  const std::string& root = rawFolder.location().path();
+  const std::string_view path = sidecar.path();
+  const std::size_t start = root == "/" ? 1 : root.size() + 1;
+  if (path.size() <= start || !path.starts_with(root) || path[start - 1] != '/')
+    return std::unexpected(sidecarOutsideError(sidecar));
+  auto place = resolveBeneath(rawFolder, path.substr(start));
+  if (place)
+    return std::move(place->location);
+  if (place.error().code == FileErrc::leadsOutsideFolder)
+    return std::unexpected(sidecarOutsideError(sidecar));
+  return std::nullopt;
+}
+
+} // namespace
+
+Error sidecarOutsideError(const FileURL& sidecar) {
+  return Error(FileErrc::leadsOutsideFolder,
+               "The sidecar \u201c" + std::string(sidecar.lastPathComponent()) +
+                   "\u201d points outside the RAW library and was left alone.");
+}
+
+std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const SidecarTarget& target,
+                                              const ChosenFolder* rawFolder) {
+  if (!isValidRating(rating))
+    return std::unexpected(Error(SidecarErrc::invalidRating));
+  SidecarRead read{target.sidecar,        std::nullopt, {}, target.createdWhenMissing,
+                   std::nullopt, std::nullopt};
+  if (rawFolder) {
+    auto place = placeBeneath(*rawFolder, read.sidecar);
+    if (!place)
+      return std::unexpected(place.error());
+    read.place = std::move(*place);
+  }
+  const FileURL& source = read.place ? *read.place : read.sidecar;
+  // A folder or anything else at the path counts as existing, so that it is
+  // read (and refused) instead of ever being written over.
+  read.existing = fileIdentity(source);
+  if (!read.existing)
+    return read;
+  auto content = readVersionedFile(source, read.sidecar.lastPathComponent());
+  if (!content)
+    return std::unexpected(content.error());
+  read.document = std::move(content->bytes);
+  // What was read, not what the look before found: the file may have been
+  // replaced in between.
+  read.existing = content->version.identity;
+  read.version = content->version;
+  return read;
+}
+
+std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_t rating,
+                                                                     SidecarRead read) {
+  if (read.staysMissing())
+    return std::nullopt;
+  if (!read.existing)
+    return SidecarWrite{SidecarWrite::Kind::Create, std::move(read.sidecar),
+                        newSidecarDocument(rating), std::nullopt, std::nullopt};
+  auto updated = updateSidecarDocument(read.document, rating);
+  if (!updated)
+    return std::unexpected(updated.error());
+  if (!*updated)
+    return std::nullopt;
+  return SidecarWrite{SidecarWrite::Kind::Replace, std::move(read.sidecar), std::move(**updated),
+                      read.version, std::move(read.place)};
+}
+
+SidecarResult writeSidecarRating(std::int64_t rating, const SidecarTarget& target,
+                                 const ChosenFolder* rawFolder) {
+  if (!isValidRating(rating))
+    return std::unexpected(Error(SidecarErrc::invalidRating));
+  SidecarSpellings spellings;
+  const auto spelled = spellings.resolve(target);
+  if (!spelled)
+    return std::unexpected(spelled.error());
+  return writeSpelledSidecarRating(rating, *spelled, rawFolder);
+}
+
+SidecarResult writeSpelledSidecarRating(std::int64_t rating, const SidecarTarget& spelled,
+                                        const ChosenFolder* rawFolder) {
+  for (int attempt = 0; attempt < kMostSidecarRereads; ++attempt) {
+    // Another program's save is never written over with bytes read before
+    // it: the sidecar is read and decided again, as if this were the first
+    // look. Its save may even have made the write unnecessary.
+    auto result = writeOnce(rating, spelled, rawFolder);
+    if (result || !isChangedSinceRead(result.error()))
+      return result;
+  }
+  std::string message = "The file \u201C";
+  message += spelled.sidecar.lastPathComponent();
+  message += "\u201D couldn\u2019t be saved because another program kept changing it.";
+  return std::unexpected(Error(FileErrc::changedSinceRead, std::move(message)));
 }
 
 } // namespace quillmere

@@ -1,5 +1,7 @@
 #include "core/sidecar/write_ratings.h"
 
+#include "core/platform/resolve_beneath.h"
+
 #include "core/sidecar/rating_batch.h"
 #include "core/sidecar/sidecar_location.h"
 
@@ -14,7 +16,15 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     ++delivered;
     onResult(index, result);
   };
-  RatingBatch batch(counted);
+  // Opened once, so that every sidecar is resolved against the folder that was
+  // chosen, whatever its path names while the run goes on.
+  std::optional<ChosenFolder> rawFolder;
+  if (control.rawFolder)
+    if (auto opened = ChosenFolder::open(*control.rawFolder))
+      rawFolder = std::move(*opened);
+  const ChangeRecording recording{.record = control.recordChanges, .rawFiles = rawFiles};
+  RatingBatch batch(counted, rawFolder ? &*rawFolder : nullptr,
+                    control.recordChanges ? &recording : nullptr);
   // Files left alone get no result, yet count as done once the files before
   // them are.
   std::size_t leftAlone = 0;
@@ -38,7 +48,7 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     }
     const auto targets = sidecarTargets(rawFiles[next]);
     for (const SidecarTarget& target : targets) {
-      if (batch.touchesPending(target.sidecar))
+      if (batch.touchesPending(target))
         commit();
       batch.add(next, fileRating, target, &target == &targets.back());
     }

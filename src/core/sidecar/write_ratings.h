@@ -2,10 +2,12 @@
 
 #include "core/platform/file_url.h"
 #include "core/sidecar/rating_result.h"
+#include "core/sidecar/sidecar_change.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stop_token>
 
@@ -14,7 +16,7 @@ namespace quillmere {
 /// How many sidecars share one flush of the file system.
 inline constexpr std::size_t kRatingBatchSize = 512;
 
-/// What a caller may hand a rating run besides the files; both parts are
+/// What a caller may hand a rating run besides the files; every part is
 /// optional, and a run without them does exactly what it would do without.
 struct RatingRunControl {
   /// Checked before each file is read. Once a stop is requested, the files
@@ -28,6 +30,15 @@ struct RatingRunControl {
   /// of the run's rating for that file: 1 to 5, or 0 to leave the file and its
   /// sidecars untouched (it then gets no result). Must be as long as the list.
   std::span<const std::int64_t> fileRatings;
+  /// The RAW folder the files were found in. Given, a sidecar (or a folder on
+  /// its way) that is a link is followed only while it lands beneath this
+  /// folder, resolved from the folder's descriptor; a RAW file whose sidecar
+  /// leads elsewhere fails and that sidecar is left alone. Where the folder
+  /// cannot be opened, links are followed as they stand, as without it.
+  std::optional<FileURL> rawFolder = std::nullopt;
+  /// Told what each batch is about to change, old bytes included, before its
+  /// renames: what undoing the run needs (see SidecarChangeRecorder).
+  SidecarChangeRecorder recordChanges;
 };
 
 /// The rating run of the application (rateFiles calls it). Writes \p rating

@@ -27,7 +27,13 @@ RatingRunResult RatingRun::run(const RatingProgress& progress, std::stop_token s
   return rateFiles(rating, rawFiles, progress,
                    RatingRunControl{.stop = std::move(stop),
                                     .onBatchCommitted = {},
-                                    .fileRatings = fileRatings});
+                                    .fileRatings = fileRatings,
+                                    .rawFolder = rawFolder,
+                                    .recordChanges = recordChanges});
+}
+
+RatingPreview RatingPreviewRun::run(std::stop_token stop) const {
+  return previewRatings(rating, rawFiles, std::move(stop));
 }
 
 } // namespace quillmere

@@ -4,7 +4,9 @@
 #include "core/metadata/select_rating.h"
 #include "core/platform/file_url.h"
 #include "core/platform/walk_control.h"
+#include "core/sidecar/rating_preview.h"
 #include "core/sidecar/rating_run.h"
+#include "core/sidecar/sidecar_change.h"
 
 #include <cstdint>
 #include <optional>
@@ -51,11 +53,26 @@ struct RatingRun {
   /// Empty, or one rating per file taking the place of rating: 0 leaves that
   /// file alone (see RatingRunControl::fileRatings).
   std::vector<std::int64_t> fileRatings;
+  /// The folder the files were matched in: links lead no writes out of it.
+  std::optional<FileURL> rawFolder = std::nullopt;
+  /// Told what each batch is about to change, when set (see RatingRunControl).
+  SidecarChangeRecorder recordChanges;
 
   /// Writes the rating for every file in list order; a failure becomes part of
   /// the result and the run goes on (see rateFiles).
   [[nodiscard]] RatingRunResult run(const RatingProgress& progress = {},
                                     std::stop_token stop = {}) const;
+};
+
+/// The preview of the rating run that Workspace::beginRating would hand out,
+/// as Workspace::beginRatingPreview hands it out; it writes nothing, and the
+/// same lifetime rule as RatingRun holds.
+struct RatingPreviewRun {
+  std::int64_t rating = 1;
+  std::span<const FileURL> rawFiles;
+
+  /// What the run would do to each sidecar, and its tallies (see previewRatings).
+  [[nodiscard]] RatingPreview run(std::stop_token stop = {}) const;
 };
 
 } // namespace quillmere

@@ -74,14 +74,27 @@ void Workspace::requestApply() { m_showApplyConfirmation = true; }
 void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
 
 RatingRun Workspace::beginRating() const {
-  RatingRun run{.rating = m_selectedRating, .rawFiles = m_matchedRAWs, .fileRatings = {}};
+  RatingRun run{.rating = m_selectedRating,
+                .rawFiles = m_matchedRAWs,
+                .fileRatings = {},
+                .rawFolder = m_rawFolder,
+                .recordChanges = {}};
   if (appliesSelectRatings())
     run.fileRatings = fileRatingsOf(plannedRatings());
   return run;
 }
 
+RatingPreviewRun Workspace::beginRatingPreview() const {
+  return RatingPreviewRun{.rating = m_selectedRating, .rawFiles = m_matchedRAWs};
+}
+
 void Workspace::reportRatingRun(const RatingRunResult& result) {
   m_resultMessage = ratingSummary(result);
+  m_showResultAlert = true;
+}
+
+void Workspace::reportRatingUndo(const RatingUndoResult& result) {
+  m_resultMessage = ratingUndoSummary(result);
   m_showResultAlert = true;
 }
 

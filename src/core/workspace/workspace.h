@@ -4,6 +4,7 @@
 #include "core/platform/file_url.h"
 #include "core/sidecar/rating_run.h"
 #include "core/workspace/rating_plan.h"
+#include "core/sidecar/rating_undo.h"
 #include "core/workspace/runs.h"
 
 #include <cstdint>
@@ -78,9 +79,15 @@ public:
   /// The rating run of selectedRating over matchedRAWs (each file's planned
   /// rating when appliesSelectRatings), to be run wherever the caller likes. Changes nothing itself; see RatingRun for how long it may run.
   [[nodiscard]] RatingRun beginRating() const;
+  /// The preview of the run beginRating would hand out: the same rating and
+  /// files, and nothing written. Changes nothing itself.
+  [[nodiscard]] RatingPreviewRun beginRatingPreview() const;
   /// The end of a rating run begun here: sets resultMessage to the summary of
   /// \p result and raises the result alert; nothing else changes.
   void reportRatingRun(const RatingRunResult& result);
+  /// The end of an undo of a rating run: sets resultMessage to its summary
+  /// (ratingUndoSummary) and shows the result alert, as a run does.
+  void reportRatingUndo(const RatingUndoResult& result);
   /// Lowers the result alert; its message stays.
   void closeResultAlert();
 

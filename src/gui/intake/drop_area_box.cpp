@@ -29,8 +29,8 @@ QColor blend(const QColor& from, const QColor& to, qreal amount) {
 
 DropAreaBox::DropAreaBox(QWidget* parent)
     : QWidget(parent), m_icon(new FolderIcon(false, this)),
-      m_nameLine(new ElidedLine({}, folderNameFont(), ElidedLine::Tone::Primary, this)),
-      m_pathLine(new ElidedLine({}, detailFont(), ElidedLine::Tone::Secondary, this)) {
+      m_nameLine(new ElidedLine({}, folderNameFont(), false, this)),
+      m_pathLine(new ElidedLine({}, detailFont(), true, this)) {
   setMinimumHeight(kMinimumHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 

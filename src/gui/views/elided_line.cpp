@@ -10,8 +10,8 @@
 
 namespace quillmere {
 
-ElidedLine::ElidedLine(QString text, QFont font, Tone tone, QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_tone(tone) {
+ElidedLine::ElidedLine(QString text, QFont font, bool muted, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_font(std::move(font)), m_muted(muted) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   installViewAccessibility();
@@ -51,7 +51,7 @@ QSize ElidedLine::minimumSizeHint() const {
 void ElidedLine::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setPen(textColor(palette(), m_tone == Tone::Secondary));
+  painter.setPen(textColor(palette(), m_muted));
   const QFontMetricsF metrics(m_font);
   const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
   const QString shown = displayedText();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/platform/confinement.h"
+
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 class QThread;
@@ -24,7 +27,11 @@ public:
 
   /// Starts \p work on a new thread. \p onFinished is called on this object's
   /// thread once the work has returned. Does nothing while a run is going.
-  void start(Work work, std::function<void()> onFinished);
+  /// Given \p confinement, the thread confines itself to those folders before
+  /// the work begins (unconfined where the kernel cannot); each run has a
+  /// thread of its own, so the next run may have other folders.
+  void start(Work work, std::function<void()> onFinished,
+             std::optional<ConfinementRules> confinement = std::nullopt);
 
   /// Sets the running work's stop token; the work decides where it stops.
   void requestStop();

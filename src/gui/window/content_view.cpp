@@ -318,7 +318,8 @@ void ContentView::perform(const std::function<void(Workspace&)>& operation) {
 void ContentView::showRunState() {
   const RunController& runs = *m_runs;
   const bool shown = runs.phase() == RunController::Phase::shown;
-  const bool rating = runs.kind() == RunController::Kind::rating;
+  // An undo shows its progress where a rating run does.
+  const bool rating = runs.kind() != RunController::Kind::match;
   m_selectsArea->setEnabled(!shown);
   m_rawArea->setEnabled(!shown);
   m_matchButton->setEnabled(m_workspace.canMatch() && !shown);

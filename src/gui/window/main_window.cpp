@@ -71,6 +71,26 @@ void MainWindow::addWindowCommands() {
       if (qobject_cast<MainWindow*>(widget) != nullptr && widget->isVisible())
         widget->close();
   });
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  m_undoRating = edit->addAction(tr("Undo Rating"));
+  m_undoRating->setShortcut(QKeySequence::Undo);
+  RunController& runs = m_contentView->runs();
+  connect(m_undoRating, &QAction::triggered, &runs, &RunController::startUndo);
+  connect(&runs, &RunController::undoStateChanged, this, &MainWindow::showUndoState);
+  connect(&runs, &RunController::phaseChanged, this, &MainWindow::showUndoState);
+  showUndoState();
+}
+
+// Past the bound the old bytes were not kept; the menu says so instead of
+// offering an undo that could not give everything back.
+void MainWindow::showUndoState() {
+  const RunController& runs = m_contentView->runs();
+  const RunController::UndoState state = runs.undoState();
+  m_undoRating->setText(state == RunController::UndoState::tooLarge
+                            ? tr("Undo Rating (the run changed too much to keep)")
+                            : tr("Undo Rating"));
+  m_undoRating->setEnabled(state == RunController::UndoState::available && !runs.isRunning());
 }
 
 } // namespace quillmere

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
+
 namespace quillmere {
 
 class ContentView;
@@ -28,9 +30,11 @@ protected:
 
 private:
   void addWindowCommands();
+  void showUndoState();
   void paintMenuBarWithContentBackground();
 
   ContentView* m_contentView = nullptr;
+  QAction* m_undoRating = nullptr;
 };
 
 } // namespace quillmere

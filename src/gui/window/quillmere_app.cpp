@@ -1,5 +1,6 @@
 #include "gui/window/quillmere_app.h"
 
+#include "core/platform/confinement.h"
 #include "gui/window/application_identity.h"
 #include "gui/window/content_view.h"
 #include "gui/window/launch_arguments.h"
@@ -46,7 +47,7 @@ int QuillmereApp::run(int& argc, char** argv) {
       return 0;
     }
     if (early->kind == LaunchRequest::Kind::printVersion) {
-      write(stdout, "quillmere " QUILLMERE_VERSION "\n");
+      write(stdout, "quillmere " QUILLMERE_VERSION "\n" + confinementDescription() + "\n");
       return 0;
     }
   }

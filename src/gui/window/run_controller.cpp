@@ -10,7 +10,10 @@
 #include <QShortcut>
 #include <QWindow>
 #include <atomic>
+#include <expected>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace quillmere {
 
@@ -19,6 +22,28 @@ struct LiveProgress {
   std::atomic<std::uint64_t> entries{0};
   std::atomic<std::size_t> done{0};
   std::size_t total = 0;
+};
+
+// What the last rating run changed, filled on its thread and read on the
+// window's once it is over. Past the bound nothing is kept: undo then could
+// not give everything back.
+struct UndoMemory {
+  std::vector<SidecarChange> changes;
+  std::size_t bytes = 0;
+  bool tooLarge = false;
+
+  std::expected<void, Error> record(std::span<const SidecarChange> batch) {
+    for (const SidecarChange& change : batch) {
+      bytes += change.newBytes.size() + (change.oldBytes ? change.oldBytes->size() : 0);
+      if (bytes > RunController::kMostUndoBytes) {
+        tooLarge = true;
+        changes = {};
+      }
+      if (!tooLarge)
+        changes.push_back(change);
+    }
+    return {};
+  }
 };
 
 namespace {
@@ -92,6 +117,8 @@ void RunController::startMatch() {
   // use them can be offered as soon as the match shows.
   auto result = std::make_shared<std::optional<RatedMatch>>();
   m_live = live;
+  ConfinementRules confinement{
+      .selectsFolder = match->selectsFolder, .rawFolder = match->rawFolder, .journalFile = {}};
   m_run->start(
       [match = std::move(*match), live, result](std::stop_token stop) {
         const WalkControl control{std::move(stop), [live](const WalkProgress& walked) {
@@ -109,18 +136,29 @@ void RunController::startMatch() {
           emit matchStored();
         }
         finish();
-      });
+      },
+      std::move(confinement));
   begin(Kind::match);
 }
 
 void RunController::startRating() {
   if (isRunning())
     return;
-  const RatingRun rating = m_workspace.beginRating();
+  RatingRun rating = m_workspace.beginRating();
+  auto memory = std::make_shared<UndoMemory>();
+  rating.recordChanges = [memory](std::span<const SidecarChange> batch) {
+    return memory->record(batch);
+  };
   auto live = std::make_shared<LiveProgress>();
   live->total = rating.rawFiles.size();
   auto result = std::make_shared<RatingRunResult>();
   m_live = live;
+  std::optional<ConfinementRules> confinement;
+  if (rating.rawFolder)
+    confinement = ConfinementRules{
+        .selectsFolder = m_workspace.selectsFolder().value_or(*rating.rawFolder),
+        .rawFolder = *rating.rawFolder,
+        .journalFile = {}};
   // The run reads the workspace's list in place: the workspace takes no input
   // until the run is over, and the controller waits for the run before it goes.
   m_run->start(
@@ -130,15 +168,56 @@ void RunController::startRating() {
                               std::size_t) { live->done.store(done, std::memory_order_relaxed); },
                        std::move(stop));
       },
-      [this, result] {
+      [this, result, memory] {
         end();
+        // A run that changed nothing leaves the last one to undo.
+        if (memory->tooLarge || !memory->changes.empty()) {
+          m_undo = memory;
+          emit undoStateChanged();
+        }
         if (!m_closeWhenDone) {
           m_workspace.reportRatingRun(*result);
           emit ratingReported();
         }
         finish();
-      });
+      },
+      std::move(confinement));
   begin(Kind::rating);
+}
+
+RunController::UndoState RunController::undoState() const {
+  if (!m_undo)
+    return UndoState::none;
+  return m_undo->tooLarge ? UndoState::tooLarge : UndoState::available;
+}
+
+void RunController::startUndo() {
+  if (isRunning() || undoState() != UndoState::available)
+    return;
+  auto memory = std::move(m_undo);
+  m_undo.reset();
+  emit undoStateChanged();
+  auto live = std::make_shared<LiveProgress>();
+  live->total = memory->changes.size();
+  auto result = std::make_shared<RatingUndoResult>();
+  m_live = live;
+  m_run->start(
+      [memory, live, result](std::stop_token stop) {
+        const RatingUndoControl control{
+            .stop = std::move(stop), .onProgress = [live](std::size_t done, std::size_t) {
+              live->done.store(done, std::memory_order_relaxed);
+            }};
+        *result = undoRatingChanges(memory->changes, control);
+      },
+      [this, result] {
+        end();
+        if (!m_closeWhenDone) {
+          m_workspace.reportRatingUndo(*result);
+          emit ratingReported();
+        }
+        finish();
+      });
+  begin(Kind::undo);
 }
 
 // Nothing on screen changes yet: the window only stops taking input, so that
@@ -192,6 +271,8 @@ void RunController::showProgress() {
     return;
   if (m_kind == Kind::rating)
     m_ratingProgress.showRating(m_live->done.load(std::memory_order_relaxed), m_live->total);
+  else if (m_kind == Kind::undo)
+    m_ratingProgress.showUndoing(m_live->done.load(std::memory_order_relaxed), m_live->total);
   else
     m_matchProgress.showLooking(m_live->entries.load(std::memory_order_relaxed));
 }
@@ -250,7 +331,7 @@ void RunController::setPhase(Phase phase) {
 }
 
 RunProgressView& RunController::shownProgress() const {
-  return m_kind == Kind::rating ? m_ratingProgress : m_matchProgress;
+  return m_kind == Kind::match ? m_matchProgress : m_ratingProgress;
 }
 
 bool RunController::isStopButton(const QWidget* widget) const {

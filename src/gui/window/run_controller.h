@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <cstddef>
 #include <memory>
 
 class QShortcut;
@@ -14,6 +15,7 @@ class BackgroundRun;
 class RunProgressView;
 class Workspace;
 struct LiveProgress;
+struct UndoMemory;
 
 /// The one place a window's match or rating run starts. It takes the run from
 /// the workspace, does it on a thread of its own (BackgroundRun) and stores or
@@ -37,7 +39,18 @@ public:
     /// The run's progress shows and the controls are inactive.
     shown,
   };
-  enum class Kind { match, rating };
+  enum class Kind { match, rating, undo };
+  /// Whether the last rating run can be undone.
+  enum class UndoState {
+    /// No rating run changed anything since the window opened or the last undo.
+    none,
+    available,
+    /// The old bytes would have taken more than kMostUndoBytes to keep.
+    tooLarge,
+  };
+
+  /// The most bytes of old and new sidecars kept in memory to undo a run.
+  static constexpr std::size_t kMostUndoBytes = std::size_t{256} << 20U;
 
   /// How long a run goes before its progress display shows.
   static constexpr int kProgressDelayMs = 400;
@@ -53,8 +66,14 @@ public:
 
   /// Starts the workspace's match; nothing while a run goes or a folder is missing.
   void startMatch();
-  /// Starts the workspace's rating run; nothing while a run goes.
+  /// Starts the workspace's rating run; nothing while a run goes. What it
+  /// changes is kept in memory, up to kMostUndoBytes, for startUndo.
   void startRating();
+  /// Undoes the last rating run (see undoRatingChanges) with progress and
+  /// Stop like a run, and reports it as a run's result; nothing while a run
+  /// goes or when undoState() is not available.
+  void startUndo();
+  [[nodiscard]] UndoState undoState() const;
   /// Asks the run to stop, as Stop does: a match leaves the workspace as it
   /// was, a rating run finishes the batch in flight.
   void stop();
@@ -72,8 +91,10 @@ signals:
   void phaseChanged();
   /// A match stored its result in the workspace.
   void matchStored();
-  /// A rating run reported to the workspace: the result alert is due.
+  /// A rating run or its undo reported to the workspace: the result alert is due.
   void ratingReported();
+  /// undoState() changed.
+  void undoStateChanged();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +118,7 @@ private:
   QTimer m_revealTimer;
   QTimer m_progressTimer;
   QShortcut* m_stopShortcut;
+  std::shared_ptr<UndoMemory> m_undo;
   Phase m_phase = Phase::idle;
   Kind m_kind = Kind::match;
   bool m_closeWhenDone = false;

@@ -150,6 +150,11 @@ void RunProgressView::showRating(std::size_t done, std::size_t total) {
   setText(tr("Rating %1 of %2\u2026").arg(groupedCount(done), groupedCount(total)));
 }
 
+void RunProgressView::showUndoing(std::size_t done, std::size_t total) {
+  showRating(done, total);
+  setText(tr("Undoing %1 of %2\u2026").arg(groupedCount(done), groupedCount(total)));
+}
+
 void RunProgressView::setStopping(bool stopping) { m_stop->setEnabled(!stopping); }
 
 QString RunProgressView::text() const { return m_label->text(); }

@@ -26,6 +26,8 @@ public:
   void showLooking(std::uint64_t entries);
   /// A bar filled to \p done of \p total and "Rating D of T…", for a rating run.
   void showRating(std::size_t done, std::size_t total);
+  /// The same bar and "Undoing D of T…", for the undo of a rating run.
+  void showUndoing(std::size_t done, std::size_t total);
   /// The Stop button turns inactive once it has asked; active again for the next run.
   void setStopping(bool stopping);
 

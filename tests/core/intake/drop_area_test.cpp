@@ -1,4 +1,4 @@
-#include "counting_intake_platform.h"
+#include "support/counting_intake_platform.h"
 #include "core/intake/drop_area.h"
 
 #include <filesystem>

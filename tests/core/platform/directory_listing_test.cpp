@@ -6,10 +6,13 @@
 #include "support/temp_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
+#include <condition_variable>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -202,6 +206,233 @@ TEST_P(TreeWalkTest, WalksAWideTreeWithFewDescriptorsLeft) {
   ::setrlimit(RLIMIT_NOFILE, &original);
 
   EXPECT_THAT(paths, UnorderedElementsAreArray(expected));
+}
+
+// The last descriptor is held by a thread reading "hold"; another thread's
+// open of "a" fails for want of one, and the failure reaches that thread only
+// after the reader has closed "hold" and handed it back. Played through the
+// seam, so the order is the same on every run.
+struct ReaderHoldsTheLastDescriptor {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string root;
+  int holdFd = -1;
+  bool readerMayGoOn = false;
+  int failures = 0;
+
+  // The fault the seam's calls play; one per test.
+  static ReaderHoldsTheLastDescriptor*& current() {
+    static ReaderHoldsTheLastDescriptor* fault = nullptr;
+    return fault;
+  }
+
+  // Waits for \p condition, for long enough that only a hung walk runs out of time.
+  template <typename Condition>
+  void await(std::unique_lock<std::mutex>& lock, Condition condition) {
+    changed.wait_for(lock, std::chrono::seconds(10), condition);
+  }
+
+  bool holdIsOpen() const { return holdFd >= 0 && ::fcntl(holdFd, F_GETFD) >= 0; }
+
+  void opened(int fd) {
+    const std::lock_guard lock(mutex);
+    holdFd = fd;
+    changed.notify_all();
+  }
+
+  // Whether an open of "a" or below finds no descriptor free: so while "hold"
+  // is open, once. The open by full path, a thread's last try, first lets the
+  // reader go and returns only once "hold" is closed.
+  bool isShort(bool lastTry) {
+    std::unique_lock lock(mutex);
+    await(lock, [&] { return holdFd >= 0; });
+    if (failures > 0 || !holdIsOpen())
+      return false;
+    if (!lastTry)
+      return true;
+    ++failures;
+    readerMayGoOn = true;
+    changed.notify_all();
+    lock.unlock();
+    for (int wait = 0; wait < 10'000 && holdIsOpen(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Time for the reader to hand "hold" back and find nothing left to take,
+    // so that a walk that asks who else is reading hears "nobody".
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+  }
+
+  static int openAt(int folderFd, const char* path, int flags, mode_t mode) {
+    ReaderHoldsTheLastDescriptor& fault = *current();
+    const std::string_view name(path);
+    if (name == "hold") {
+      const int fd = ::openat(folderFd, path, flags, mode);
+      fault.opened(fd);
+      return fd;
+    }
+    if (fault.isShort(false)) {
+      errno = EMFILE;
+      return -1;
+    }
+    return ::openat(folderFd, path, flags, mode);
+  }
+
+  static int openPath(const char* path, int flags, mode_t mode) {
+    ReaderHoldsTheLastDescriptor& fault = *current();
+    const std::string_view name(path);
+    if (name == fault.root)
+      return ::open(path, flags, mode);
+    if (name == fault.root + "/hold") {
+      const int fd = ::open(path, flags, mode);
+      fault.opened(fd);
+      return fd;
+    }
+    if (fault.isShort(true)) {
+      errno = EMFILE;
+      return -1;
+    }
+    return ::open(path, flags, mode);
+  }
+
+  static ssize_t readDirectory(int fd, void* buffer, std::size_t size) {
+    ReaderHoldsTheLastDescriptor& fault = *current();
+    {
+      std::unique_lock lock(fault.mutex);
+      if (fd == fault.holdFd)
+        fault.await(lock, [&] { return fault.readerMayGoOn; });
+    }
+    return ::getdents64(fd, buffer, size);
+  }
+};
+
+class DescriptorShortageTest : public testing::TestWithParam<unsigned> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, DescriptorShortageTest, testing::Values(2u, 16u),
+                         [](const auto& instance) {
+                           return "threads" + std::to_string(instance.param);
+                         });
+
+TEST_P(DescriptorShortageTest, AFolderWhoseOpenFailedWhileAnotherWasReadIsReadOnceThatOneIsClosed) {
+  TempTree tree;
+  tree.files({"hold/IMG_1.CR2", "a/IMG_2.CR2", "a/b/IMG_3.CR2"});
+  ReaderHoldsTheLastDescriptor fault;
+  fault.root = tree.root();
+  ReaderHoldsTheLastDescriptor::current() = &fault;
+  ScopedSystemCalls calls;
+  calls->openAt = ReaderHoldsTheLastDescriptor::openAt;
+  calls->open = ReaderHoldsTheLastDescriptor::openPath;
+  calls->readDirectory = ReaderHoldsTheLastDescriptor::readDirectory;
+  const auto paths = walked(tree.root(), GetParam());
+  ASSERT_EQ(fault.failures, 1) << "the open of a was not made to fail while hold was read";
+  const std::string r = tree.root() + "/";
+  EXPECT_THAT(paths, UnorderedElementsAre(r + "hold", r + "hold/IMG_1.CR2", r + "a",
+                                          r + "a/IMG_2.CR2", r + "a/b", r + "a/b/IMG_3.CR2"));
+}
+
+// Opens that find no descriptor free whenever the walk holds another folder
+// open, as under a descriptor limit, up to a number of calls.
+struct ShortWhileAnotherIsOpen {
+  std::atomic<unsigned> open = 0;
+  std::atomic<int> failuresLeft = 0;
+  std::atomic<int> failures = 0;
+
+  static ShortWhileAnotherIsOpen*& current() {
+    static ShortWhileAnotherIsOpen* fault = nullptr;
+    return fault;
+  }
+
+  static int counted(int fd) {
+    if (fd >= 0)
+      current()->open.fetch_add(1);
+    return fd;
+  }
+
+  static bool fails() {
+    ShortWhileAnotherIsOpen& fault = *current();
+    if (fault.open.load() == 0 || fault.failuresLeft.fetch_sub(1) <= 0)
+      return false;
+    fault.failures.fetch_add(1);
+    errno = EMFILE;
+    return true;
+  }
+
+  static int openAt(int folderFd, const char* path, int flags, mode_t mode) {
+    return fails() ? -1 : counted(::openat(folderFd, path, flags, mode));
+  }
+  static int openPath(const char* path, int flags, mode_t mode) {
+    return fails() ? -1 : counted(::open(path, flags, mode));
+  }
+  static int close(int fd) {
+    current()->open.fetch_sub(1);
+    return ::close(fd);
+  }
+};
+
+// Many folders tried while others are read or held, and each try may find no
+// descriptor free: every folder is read in the end.
+TEST_P(TreeWalkTest, LosesNoFolderToOpensThatFailWhileItHoldsAnother) {
+  TempTree tree;
+  for (int chain = 0; chain < 16; ++chain)
+    for (std::string folder = std::to_string(chain); folder.size() < 9; folder += "/d")
+      tree.file(folder + "/IMG.CR2");
+  const auto expected = walked(tree.root());
+  ASSERT_EQ(expected.size(), 16u * 8u);
+
+  ShortWhileAnotherIsOpen fault;
+  fault.failuresLeft = 64;
+  ShortWhileAnotherIsOpen::current() = &fault;
+  ScopedSystemCalls calls;
+  calls->openAt = ShortWhileAnotherIsOpen::openAt;
+  calls->open = ShortWhileAnotherIsOpen::openPath;
+  calls->close = ShortWhileAnotherIsOpen::close;
+  const auto paths = walked(tree.root(), GetParam());
+  EXPECT_GT(fault.failures.load(), 0) << "no open was made to fail";
+  EXPECT_EQ(fault.open.load(), 0u) << "the walk left folders open";
+  EXPECT_THAT(paths, UnorderedElementsAreArray(expected));
+}
+
+// Every open of "a" fails for want of a descriptor.
+template <int Error> struct AlwaysShort {
+  static bool isA(std::string_view path) { return path == "a" || path.ends_with("/a"); }
+  static int openAt(int folderFd, const char* path, int flags, mode_t mode) {
+    if (isA(path)) {
+      errno = Error;
+      return -1;
+    }
+    return ::openat(folderFd, path, flags, mode);
+  }
+  static int openPath(const char* path, int flags, mode_t mode) {
+    if (isA(path)) {
+      errno = Error;
+      return -1;
+    }
+    return ::open(path, flags, mode);
+  }
+};
+
+class UnopenableFolderTest : public testing::TestWithParam<std::tuple<unsigned, int>> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, UnopenableFolderTest,
+                         testing::Combine(testing::Values(0u, 1u, 2u, 16u),
+                                          testing::Values(EMFILE, ENFILE)),
+                         [](const auto& instance) {
+                           return "threads" + std::to_string(std::get<0>(instance.param)) +
+                                  (std::get<1>(instance.param) == EMFILE ? "_process" : "_system");
+                         });
+
+// Once the walk holds no descriptor and the folder still cannot be opened, it
+// is passed over like any unreadable folder, and the walk goes on.
+TEST_P(UnopenableFolderTest, PassesOverAFolderThatFindsNoDescriptorWhileTheWalkHoldsNone) {
+  TempTree tree;
+  tree.files({"a/IMG_1.CR2", "b/c/IMG_2.CR2", "d/IMG_3.CR2"});
+  ScopedSystemCalls calls;
+  const bool process = std::get<1>(GetParam()) == EMFILE;
+  calls->openAt = process ? AlwaysShort<EMFILE>::openAt : AlwaysShort<ENFILE>::openAt;
+  calls->open = process ? AlwaysShort<EMFILE>::openPath : AlwaysShort<ENFILE>::openPath;
+  const std::string r = tree.root() + "/";
+  EXPECT_THAT(walked(tree.root(), std::get<0>(GetParam())),
+              UnorderedElementsAre(r + "a", r + "b", r + "b/c", r + "b/c/IMG_2.CR2", r + "d",
+                                   r + "d/IMG_3.CR2"));
 }
 
 TEST(ParallelWalkTest, FindsWhatTheCallingThreadAloneFindsAtEveryThreadCount) {

@@ -1,5 +1,6 @@
 #include "core/platform/file_system.h"
 #include "core/platform/staged_file.h"
+#include "support/fail_with.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
@@ -16,6 +17,7 @@
 namespace quillmere {
 namespace {
 
+using testing_support::failWith;
 using testing_support::ScopedSystemCalls;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
@@ -119,10 +121,7 @@ TEST(FileSystemTest, SyncsEachFileSystemOnceAndSaysWhichFoldersAreDurable) {
   EXPECT_EQ(syncs, 2);
   EXPECT_TRUE(syncFileSystems({}).empty());
 
-  calls->syncfs = [](int) {
-    errno = EIO;
-    return -1;
-  };
+  failWith(calls->syncfs, EIO);
   EXPECT_EQ(syncFileSystems(folders), (std::vector<bool>{false, false, false, false, false}));
 }
 
@@ -187,10 +186,7 @@ TEST(FileSystemTest, CreateFallsBackToLinkWhereNoReplaceRenameIsMissing) {
   TempFolder folder;
   folder.write("taken.xmp", "keep");
   ScopedSystemCalls calls;
-  calls->renameNoReplace = [](const char*, const char*) {
-    errno = EINVAL;
-    return -1;
-  };
+  failWith(calls->renameNoReplace, EINVAL);
 
   ASSERT_TRUE(createFileExclusively(folder.url("new.xmp"), "fresh"));
   EXPECT_EQ(folder.read("new.xmp"), "fresh");
@@ -316,20 +312,14 @@ struct LinklessFault {
 const LinklessFault kLinklessFaults[] = {
     {"LookFails",
      [](SystemCalls& c) {
-       c.lstat = [](const char*, struct stat*) {
-         errno = EIO;
-         return -1;
-       };
+       failWith(c.lstat, EIO);
      },
      Error(std::make_error_code(std::errc::io_error),
            "The file \u201CA.xmp\u201D couldn\u2019t be saved because the disk or share reported "
            "an input/output error.")},
     {"RenameFails",
      [](SystemCalls& c) {
-       c.rename = [](const char*, const char*) {
-         errno = EROFS;
-         return -1;
-       };
+       failWith(c.rename, EROFS);
      },
      Error(std::make_error_code(std::errc::read_only_file_system),
            "The file \u201CA.xmp\u201D couldn\u2019t be saved because the volume is read only.")},
@@ -361,17 +351,11 @@ constexpr int kInjected = EIO;
 const Fault kFaults[] = {
     {"write",
      [](SystemCalls& c) {
-       c.write = [](int, const void*, std::size_t) -> ssize_t {
-         errno = kInjected;
-         return -1;
-       };
+       failWith(c.write, kInjected);
      }},
     {"fsync",
      [](SystemCalls& c) {
-       c.fsync = [](int) {
-         errno = kInjected;
-         return -1;
-       };
+       failWith(c.fsync, kInjected);
      }},
     {"close",
      [](SystemCalls& c) {
@@ -383,21 +367,12 @@ const Fault kFaults[] = {
      }},
     {"rename",
      [](SystemCalls& c) {
-       c.rename = [](const char*, const char*) {
-         errno = kInjected;
-         return -1;
-       };
-       c.renameNoReplace = [](const char*, const char*) {
-         errno = kInjected;
-         return -1;
-       };
+       failWith(c.rename, kInjected);
+       failWith(c.renameNoReplace, kInjected);
      }},
     {"open",
      [](SystemCalls& c) {
-       c.open = [](const char*, int, mode_t) {
-         errno = kInjected;
-         return -1;
-       };
+       failWith(c.open, kInjected);
      }},
 };
 

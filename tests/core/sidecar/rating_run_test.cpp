@@ -15,7 +15,7 @@ TEST(RateFilesTest, AStoppedRunCountsTheFilesItDidNotReach) {
   const std::vector<FileURL> raws = {folder.url("A.CR2"), folder.url("B.CR2"), folder.url("C.CR2")};
   std::stop_source stop;
   stop.request_stop();
-  const RatingRunResult result = rateFiles(3, raws, {}, {.stop = stop.get_token(), .onBatchCommitted = {}, .fileRatings = {}});
+  const RatingRunResult result = rateFiles(3, raws, {}, {.stop = stop.get_token(), .onBatchCommitted = {}, .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}});
   EXPECT_EQ(result,
             (RatingRunResult{.rated = 0, .alreadyRated = 0, .failures = {}, .notRated = 3, .leftAlone = 0}));
   EXPECT_FALSE(fs::exists(folder.path() / "A.xmp"));
@@ -45,12 +45,43 @@ TEST(RateFilesTest, FilesRatedZeroAreLeftAloneAndCounted) {
   const std::vector<FileURL> raws = {folder.url("A.CR2"), folder.url("B.CR2"), folder.url("C.CR2")};
   const std::vector<std::int64_t> ratings = {4, 0, 2};
   const RatingRunResult result = rateFiles(
-      1, raws, {}, {.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings});
+      1, raws, {}, {.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings, .rawFolder = std::nullopt, .recordChanges = {}});
   EXPECT_EQ(result, (RatingRunResult{.rated = 2, .alreadyRated = 0, .failures = {}, .notRated = 0,
                                      .leftAlone = 1}));
   EXPECT_NE(folder.read("A.xmp").find("xmp:Rating=\"4\""), std::string::npos);
   EXPECT_FALSE(fs::exists(folder.path() / "B.xmp"));
   EXPECT_NE(folder.read("C.xmp").find("xmp:Rating=\"2\""), std::string::npos);
+}
+
+// NAME.xmp goes unnamed; another sidecar is named once: by the file layer's
+// message where that names it, otherwise before the XML layer's message.
+TEST(RatingSummaryTest, AFailureLineNamesItsSidecarOnce) {
+  struct Line {
+    const char* sidecar;
+    const char* message;
+    const char* expected;
+  };
+  const Line lines[] = {
+      {"/raw/X.xmp", "The file \u201CX.xmp\u201D couldn\u2019t be saved because the volume is read only.",
+       "X.NEF \u2014 The file \u201CX.xmp\u201D couldn\u2019t be saved because the volume is read only."},
+      {"/raw/X.NEF.xmp",
+       "The file \u201CX.NEF.xmp\u201D couldn\u2019t be saved because the volume is read only.",
+       "X.NEF \u2014 The file \u201CX.NEF.xmp\u201D couldn\u2019t be saved because the volume is "
+       "read only."},
+      {"/raw/X.NEF.xmp", "This XMP document cannot be safely updated.",
+       "X.NEF \u2014 X.NEF.xmp: This XMP document cannot be safely updated."},
+      {"/raw/X.XMP", "This XMP document cannot be safely updated.",
+       "X.NEF \u2014 X.XMP: This XMP document cannot be safely updated."},
+      // Another file's name in the message does not stand for the sidecar's.
+      {"/raw/X.NEF.xmp", "The file \u201CX.xmp\u201D couldn\u2019t be opened because it is a folder.",
+       "X.NEF \u2014 X.NEF.xmp: The file \u201CX.xmp\u201D couldn\u2019t be opened because it is a "
+       "folder."},
+  };
+  for (const Line& line : lines) {
+    const RatingFailure failure{*FileURL::fromPath("/raw/X.NEF"), *FileURL::fromPath(line.sidecar),
+                                Error({}, line.message)};
+    EXPECT_EQ(failureLine(failure), line.expected);
+  }
 }
 
 } // namespace

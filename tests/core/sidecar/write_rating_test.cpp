@@ -2,6 +2,7 @@
 #include "core/sidecar/new_sidecar_document.h"
 #include "core/sidecar/sequential_rating.h"
 #include "core/sidecar/sidecar_error.h"
+#include "support/fail_with.h"
 #include "support/file_bytes.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
@@ -18,6 +19,7 @@
 namespace quillmere {
 namespace {
 
+using testing_support::failWith;
 using testing_support::ScopedSystemCalls;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
@@ -166,10 +168,7 @@ TEST(WriteRatingTest, FailedWritesLeaveOldSidecarsAndNoTemporary) {
   TempFolder folder;
   folder.write("old.xmp", newSidecarDocument(1));
   ScopedSystemCalls calls;
-  calls->fsync = [](int) {
-    errno = ENOSPC;
-    return -1;
-  };
+  failWith(calls->fsync, ENOSPC);
   const auto full = [](std::string_view name) {
     return Error(std::make_error_code(std::errc::no_space_on_device),
                  "The file \u201C" + std::string(name) +

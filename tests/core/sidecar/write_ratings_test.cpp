@@ -1,12 +1,16 @@
 #include "core/sidecar/new_sidecar_document.h"
 #include "core/sidecar/sequential_rating.h"
+#include "core/sidecar/sidecar_write.h"
 #include "core/sidecar/write_ratings.h"
+#include "support/fail_with.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_folder.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -25,6 +29,7 @@ void PrintTo(const RatingResult& result, std::ostream* out) {
 
 namespace {
 
+using testing_support::failWith;
 using testing_support::ScopedSystemCalls;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
@@ -38,7 +43,8 @@ const std::vector<std::string> kRaws = {
     "A.CR2",       "A.DNG",       "B.CR2",       "B.NEF",       "B.ARW",       "raws/L.CR2",
     "store/S.CR2", "raws/D.CR2",  "raws/C.CR2",  "gone/X.CR2",  "new/N3.CR2",  "new/N1.DNG",
     "store/T.CR2", "alias/T.CR2", "store/N.CR2", "alias/N.CR2", "M.NEF.CR2",   "M.NEF",
-    "P.NEF",       "P.NEF.CR2",   "H.CR2",
+    "P.NEF",       "P.NEF.CR2",   "H.CR2",       "V.CR2",       "V.DNG",       "W.CR2",
+    "U.CR2",
 };
 
 void populate(const TempFolder& folder) {
@@ -66,6 +72,13 @@ void populate(const TempFolder& folder) {
   folder.write("H.xmp", newSidecarDocument(1));
   fs::create_hard_link(folder.path() / "H.xmp", folder.path() / "H.CR2.xmp");
   folder.write("store/N.CR2.xmp", newSidecarDocument(1));
+  // Sidecars spelled in capitals: one that two RAW files share, two that
+  // leave no choice, and one beside the exact name.
+  folder.write("V.XMP", newSidecarDocument(1));
+  folder.write("W.XMP", newSidecarDocument(1));
+  folder.write("W.Xmp", newSidecarDocument(1));
+  folder.write("U.xmp", newSidecarDocument(1));
+  folder.write("U.XMP", newSidecarDocument(2));
 }
 
 std::vector<FileURL> rawFiles(const TempFolder& folder) {
@@ -136,7 +149,7 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   const std::stop_source neverStopped;
   const RatingRunControl control{.stop = neverStopped.get_token(),
                                  .onBatchCommitted = [](std::size_t) {},
-                                 .fileRatings = {}};
+                                 .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
@@ -172,7 +185,7 @@ TEST_P(WriteRatingsTest, EachFilesOwnRatingAnswersAsOneCallAfterAnother) {
         indices.push_back(index);
         results.push_back(result);
       },
-      GetParam(), RatingRunControl{.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings});
+      GetParam(), RatingRunControl{.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings, .rawFolder = std::nullopt, .recordChanges = {}});
   EXPECT_EQ(handled, kRaws.size());
   EXPECT_EQ(rerooted(batch, results), rerooted(sequential, expected));
   EXPECT_TRUE(std::ranges::is_sorted(indices));
@@ -213,42 +226,68 @@ TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
   populate(batch);
   const auto expected = rerooted(sequential, oneByOne(3, rawFiles(sequential)));
   ScopedSystemCalls calls;
-  calls->syncfs = [](int) {
-    errno = EIO;
-    return -1;
-  };
+  failWith(calls->syncfs, EIO);
   EXPECT_EQ(rerooted(batch, batched(3, rawFiles(batch))), expected);
   EXPECT_EQ(snapshot(batch), snapshot(sequential));
+}
+
+// A share or a card mounted through FUSE never hears of syncfs, so there
+// every temporary has to be flushed on its own before the first rename.
+TEST(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRename) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  TempFolder folder;
+  populate(folder);
+  ScopedSystemCalls scope;
+  scope->fileSystemOf = [](int fd, struct statfs* status) {
+    const int answer = ::fstatfs(fd, status);
+    status->f_type = 0x65735546;
+    return answer;
+  };
+  scope->syncfs = [](int) {
+    calls.emplace_back("syncfs");
+    return 0;
+  };
+  scope->fsync = [](int fd) {
+    calls.emplace_back("fsync");
+    return ::fsync(fd);
+  };
+  scope->rename = [](const char* from, const char* to) {
+    calls.emplace_back("rename");
+    return ::rename(from, to);
+  };
+  scope->renameNoReplace = [](const char* from, const char* to) {
+    calls.emplace_back("rename");
+    return realSystemCalls().renameNoReplace(from, to);
+  };
+  static_cast<void>(batched(3, rawFiles(folder)));
+  EXPECT_EQ(std::ranges::count(calls, "syncfs"), 0);
+  // However the batches fall, no rename comes before a flush of its own.
+  std::ptrdiff_t flushes = 0;
+  std::ptrdiff_t renames = 0;
+  for (const std::string& call : calls) {
+    flushes += call == "fsync" ? 1 : 0;
+    renames += call == "rename" ? 1 : 0;
+    if (call == "rename") {
+      EXPECT_GE(flushes, renames);
+    }
+  }
+  EXPECT_GT(renames, 0);
 }
 
 TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
   using Inject = void (*)(SystemCalls&);
   const Inject faults[] = {
       [](SystemCalls& c) {
-        c.syncfs = [](int) {
-          errno = EIO;
-          return -1;
-        };
-        c.fsync = [](int) {
-          errno = EIO;
-          return -1;
-        };
+        failWith(c.syncfs, EIO);
+        failWith(c.fsync, EIO);
       },
       [](SystemCalls& c) {
-        c.rename = [](const char*, const char*) {
-          errno = EIO;
-          return -1;
-        };
-        c.renameNoReplace = [](const char*, const char*) {
-          errno = EIO;
-          return -1;
-        };
+        failWith(c.rename, EIO);
+        failWith(c.renameNoReplace, EIO);
       },
       [](SystemCalls& c) {
-        c.write = [](int, const void*, std::size_t) -> ssize_t {
-          errno = EIO;
-          return -1;
-        };
+        failWith(c.write, EIO);
       },
   };
   for (const Inject inject : faults) {
@@ -267,10 +306,97 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
           return !r && r.error().error.code == std::errc::io_error;
         });
     // Everything that would have been written failed with the injected error:
-    // all 27 but doctype (refused), folder and gone (no file to write); high
-    // keeps its NAME.xmp but has a lower NAME.EXT.xmp to raise.
-    EXPECT_EQ(failedWithInjectedError, 24);
+    // all 31 but doctype (refused), folder and gone (no file to write) and W
+    // (two case variants); high keeps its NAME.xmp but has a lower
+    // NAME.EXT.xmp to raise.
+    EXPECT_EQ(failedWithInjectedError, 27);
     EXPECT_FALSE(std::ranges::any_of(results, [](const RatingResult& r) { return r && *r; }));
+  }
+}
+
+// Another program's save of a sidecar, the \p count th, rated \p rating.
+std::string theirSave(int rating, int count) {
+  std::string document = newSidecarDocument(rating);
+  const std::string about = "rdf:about=\"\"\n";
+  document.insert(document.find(about) + about.size(),
+                  "      xmp:Label=\"save " + std::to_string(count) + "\"\n");
+  return document;
+}
+
+// Another program that saves a sidecar (a new file renamed over it) each time
+// the run starts writing that sidecar's temporary: after the run has read the
+// sidecar, before it renames over it.
+struct Interloper {
+  // Per sidecar name: the rating it saves, and how many saves it has left.
+  static inline std::map<std::string, std::pair<int, int>> plans;
+  static inline std::map<std::string, int> saves;
+
+  static int open(const char* path, int flags, mode_t mode) {
+    const fs::path temporary(path);
+    const std::string name = temporary.filename().string();
+    const auto infix = name.find(".quillmere-");
+    if ((flags & O_CREAT) != 0 && name.starts_with('.') && infix != std::string::npos) {
+      const std::string sidecar = name.substr(1, infix - 1);
+      if (auto plan = plans.find(sidecar); plan != plans.end() && plan->second.second > 0) {
+        --plan->second.second;
+        const fs::path theirs = temporary.parent_path() / ".their.tmp";
+        std::ofstream(theirs, std::ios::binary) << theirSave(plan->second.first, ++saves[sidecar]);
+        fs::rename(theirs, temporary.parent_path() / sidecar);
+      }
+    }
+    return realSystemCalls().open(path, flags, mode);
+  }
+};
+
+std::string raisedFrom1(std::string document, char rating) {
+  document[document.find("xmp:Rating=\"1\"") + 12] = rating;
+  return document;
+}
+
+// E's sidecar is saved once by the other program, F's raised to 5 (nothing
+// left to write), G's whole-name sidecar saved once, and K's saved again and
+// again: each is read again, and no save is written over with bytes read
+// before it. Batched and one by one alike.
+TEST(WriteRatingsFaultTest, ASaveBetweenTheReadAndTheRenameIsReadAgain) {
+  for (const bool batch : {true, false}) {
+    SCOPED_TRACE(batch ? "batched" : "one by one");
+    TempFolder folder;
+    for (const char* name : {"E.xmp", "F.xmp", "G.CR2.xmp", "K.xmp"})
+      folder.write(name, newSidecarDocument(1));
+    folder.write("G.xmp", newSidecarDocument(5));
+    const std::vector<FileURL> files = {folder.url("E.CR2"), folder.url("F.CR2"),
+                                        folder.url("G.CR2"), folder.url("K.CR2")};
+    Interloper::plans = {{"E.xmp", {1, 1}},
+                         {"F.xmp", {5, 1}},
+                         {"G.CR2.xmp", {1, 1}},
+                         {"K.xmp", {1, 1000}}};
+    Interloper::saves.clear();
+    std::vector<RatingResult> results;
+    {
+      ScopedSystemCalls calls;
+      calls->open = &Interloper::open;
+      results = batch ? batched(3, files) : oneByOne(3, files);
+    }
+    ASSERT_EQ(results.size(), 4U);
+    EXPECT_EQ(results[0], true);
+    EXPECT_EQ(results[1], false);
+    EXPECT_EQ(results[2], true);
+    ASSERT_FALSE(results[3].has_value());
+    EXPECT_EQ(results[3].error().sidecar, folder.url("K.xmp"));
+    EXPECT_EQ(results[3].error().error.code, FileErrc::changedSinceRead);
+    EXPECT_EQ(results[3].error().error.message,
+              "The file \u201CK.xmp\u201D couldn\u2019t be saved because another program kept "
+              "changing it.");
+
+    EXPECT_EQ(folder.read("E.xmp"), raisedFrom1(theirSave(1, 1), '3'));
+    EXPECT_EQ(folder.read("F.xmp"), theirSave(5, 1));
+    EXPECT_EQ(folder.read("G.CR2.xmp"), raisedFrom1(theirSave(1, 1), '3'));
+    EXPECT_EQ(folder.read("G.xmp"), newSidecarDocument(5));
+    EXPECT_EQ(folder.read("K.xmp"), theirSave(1, Interloper::saves["K.xmp"]));
+    // One look per attempt, and the batch's own first one.
+    EXPECT_EQ(Interloper::saves["K.xmp"], kMostSidecarRereads + (batch ? 1 : 0));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"E.xmp", "F.xmp", "G.CR2.xmp", "G.xmp",
+                                                     "K.xmp"}));
   }
 }
 
@@ -371,8 +497,7 @@ TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
       RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
                          EXPECT_EQ(done, resultsOut);
                          reports.push_back(done);
-                       },
-                       .fileRatings = {}});
+                       }, .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}});
   ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
   EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
       << "each report counts more files than the one before";
@@ -396,7 +521,8 @@ TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfte
         results.push_back(result);
         stop.request_stop();
       },
-      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {}, .fileRatings = {}});
+      5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {},
+                                       .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}});
   ASSERT_EQ(handled, results.size());
   ASSERT_GT(handled, 0U);
   ASSERT_LT(handled, files.size());
@@ -417,7 +543,7 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
                     RatingRunControl{.stop = stop.get_token(),
                                      .onBatchCommitted =
                                          [&](std::size_t done) { reports.push_back(done); },
-                                     .fileRatings = {}}),
+                                     .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());

@@ -1,10 +1,10 @@
-#include "core/intake/counting_intake_platform.h"
+#include "support/counting_intake_platform.h"
 #include "gui/intake/drop_area_box.h"
 #include "gui/intake/drop_area_view.h"
 #include "gui/views/elided_line.h"
 #include "gui/views/folder_icon.h"
 #include "gui/views/visual_vocabulary.h"
-#include "gui/widget_test_support.h"
+#include "widget_test_support.h"
 
 #include <QDir>
 #include <QLabel>
@@ -118,7 +118,7 @@ void DropAreaViewTest::emptyAreaShowsExactlyThreeTextsInABoxAtLeast76High() {
   QCOMPARE(f.view->pathLineText(), QStringLiteral("or click to choose"));
   QCOMPARE(f.view->box()->nameLine()->displayedText(),
            QStringLiteral("Drop your selects folder here"));
-  QCOMPARE(f.view->box()->pathLine()->tone(), ElidedLine::Tone::Secondary);
+  QVERIFY(f.view->box()->pathLine()->isMuted());
   QVERIFY(!f.errorLine()->isVisible());
   QVERIFY(!f.view->box()->folderIcon()->isFilled());
   QCOMPARE(f.view->box()->height(), 76);

@@ -11,7 +11,7 @@
 #include "gui/views/star_icon.h"
 #include "gui/views/stat.h"
 #include "gui/views/visual_vocabulary.h"
-#include "gui/scaled_render.h"
+#include "scaled_render.h"
 
 #include <QApplication>
 #include <QDir>

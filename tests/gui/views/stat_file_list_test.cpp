@@ -4,7 +4,7 @@
 #include "gui/views/stat.h"
 #include "gui/views/tabular_text.h"
 #include "gui/views/visual_vocabulary.h"
-#include "gui/widget_test_support.h"
+#include "widget_test_support.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "gui/views/stat.h"
 #include "gui/views/tabular_text.h"
 #include "gui/views/visual_vocabulary.h"
-#include "gui/widget_test_support.h"
+#include "widget_test_support.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -390,8 +390,7 @@ void VocabularyWidgetsTest::screenFollowsPaletteAndEnabledChanges() {
   auto* layout = new QVBoxLayout(column);
   auto* heading = new HeadingLabel(QStringLiteral("Selects"));
   auto* stat = new Stat(12, QStringLiteral("Matched"), false);
-  auto* line =
-      new ElidedLine(QStringLiteral("IMG_0001.CR3"), detailFont(), ElidedLine::Tone::Primary);
+  auto* line = new ElidedLine(QStringLiteral("IMG_0001.CR3"), detailFont(), false);
   auto* prominent = button(true).release();
   auto* box = new DropAreaBox;
   box->setLines(QStringLiteral("Selects"), QStringLiteral("~/Pictures"), true);

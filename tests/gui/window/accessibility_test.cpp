@@ -1,8 +1,8 @@
 // What a screen reader sees of the window, read through Qt's accessibility
 // interfaces (the same ones the AT-SPI bridge serves) in each of its states.
 
+#include "content_view_fixture.h"
 #include "gui/window/content_view.h"
-#include "window_driver.h"
 
 #include <QAccessible>
 #include <QTemporaryDir>
@@ -70,7 +70,7 @@ Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(QList<Expected>)
 Q_DECLARE_METATYPE(QStringList)
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public QObject, ContentViewFixture {
   Q_OBJECT
 
 private slots:
@@ -84,14 +84,6 @@ private slots:
   void applyIsNamedWithItsWholeMeaning_data();
   void applyIsNamedWithItsWholeMeaning();
   void dropAreaPressOpensTheFolderPanel();
-
-private:
-  QString path(const QString& relative) const { return m_dir->filePath(relative); }
-  void openView();
-
-  std::unique_ptr<QTemporaryDir> m_dir;
-  std::shared_ptr<DialogLog> m_log;
-  std::unique_ptr<ContentView> m_view;
 };
 
 namespace {
@@ -110,26 +102,16 @@ void match(ContentView& view, const QString& dir) {
 } // namespace
 
 void AccessibilityTest::init() {
-  m_dir = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_dir->isValid());
+  setUpWindowFixture();
+  if (QTest::currentTestFailed())
+    return;
   for (const char* name : {"Selects/A.jpg", "Selects/B-Edit.jpg", "Selects/C.jpg", "Selects/D.jpg",
                            "Selects/E.jpg", "Selects/F.jpg", "Selects/G.jpg", "RAW/day1/A.CR2",
                            "RAW/day1/B.NEF", "RAW/day2/C.CR2", "RAW/day2/D.ARW", "RAW/E.DNG"})
     touch(path(name));
-  m_log = std::make_shared<DialogLog>();
 }
 
-void AccessibilityTest::cleanup() {
-  m_view.reset();
-  m_dir.reset();
-}
-
-void AccessibilityTest::openView() {
-  m_view = std::make_unique<ContentView>(std::make_unique<RecordingPresenter>(m_log));
-  m_view->resize(m_view->sizeHint());
-  m_view->show();
-  QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-}
+void AccessibilityTest::cleanup() { tearDownWindowFixture(); }
 
 void AccessibilityTest::treeNamesEveryPartInEachState_data() {
   QTest::addColumn<Setup>("setup");

@@ -1,6 +1,8 @@
 #include "gui/views/file_name_model.h"
+#include "content_view_fixture.h"
 #include "gui/window/content_view.h"
 #include "support/picture_bytes.h"
+#include "gui/window/run_controller.h"
 #include "window_driver.h"
 
 #include <QSignalSpy>
@@ -45,7 +47,7 @@ private:
 
 } // namespace
 
-class ContentViewTest : public QObject {
+class ContentViewTest : public QObject, ContentViewFixture {
   Q_OBJECT
 
 private slots:
@@ -66,36 +68,21 @@ private slots:
   void applyCountsEachRawOnce();
   void refusedDropLeavesWorkspaceAlone();
   void selectsOwnRatingsAreOfferedAndApplied();
+  void undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone();
 
 private:
-  QString path(const QString& relative) const { return m_dir->filePath(relative); }
-  void openView();
   void dropBothAndMatch();
-
-  std::unique_ptr<QTemporaryDir> m_dir;
-  std::shared_ptr<DialogLog> m_log;
-  std::unique_ptr<ContentView> m_view;
 };
 
 void ContentViewTest::init() {
-  m_dir = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_dir->isValid());
+  setUpWindowFixture();
+  if (QTest::currentTestFailed())
+    return;
   QVERIFY(QDir().mkpath(path("Selects")));
   QVERIFY(QDir().mkpath(path("RAW")));
-  m_log = std::make_shared<DialogLog>();
 }
 
-void ContentViewTest::cleanup() {
-  m_view.reset();
-  m_dir.reset();
-}
-
-void ContentViewTest::openView() {
-  m_view = std::make_unique<ContentView>(std::make_unique<RecordingPresenter>(m_log));
-  m_view->resize(m_view->sizeHint());
-  m_view->show();
-  QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-}
+void ContentViewTest::cleanup() { tearDownWindowFixture(); }
 
 void ContentViewTest::dropBothAndMatch() {
   dropPath(dropArea(m_view.get(), "Selects"), path("Selects"));
@@ -467,6 +454,53 @@ void ContentViewTest::selectsOwnRatingsAreOfferedAndApplied() {
   QVERIFY(sidecarText(path("RAW/IMG_0001.xmp")).contains("xmp:Rating=\"2\""));
   QVERIFY(sidecarText(path("RAW/IMG_0002.xmp")).contains("xmp:Rating=\"4\""));
   QVERIFY(!QFileInfo::exists(path("RAW/IMG_0003.xmp")));
+}
+
+void ContentViewTest::undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone() {
+  touch(path("Selects/IMG_0001.jpg"));
+  touch(path("Selects/IMG_0002.jpg"));
+  touch(path("Selects/IMG_0003.jpg"));
+  touch(path("RAW/IMG_0001.CR2"));
+  touch(path("RAW/IMG_0002.NEF"));
+  touch(path("RAW/IMG_0003.NEF"));
+  const QByteArray rated2 = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                            "<rdf:Description rdf:about=\"\" "
+                            "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"
+                            "</rdf:RDF></x:xmpmeta>";
+  const auto write = [](const QString& file, const QByteArray& bytes) {
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  };
+  write(path("RAW/IMG_0002.xmp"), rated2);
+  write(path("RAW/IMG_0003.xmp"), rated2);
+  openView();
+  RunController& runs = m_view->runs();
+  QCOMPARE(runs.undoState(), RunController::UndoState::none);
+  dropBothAndMatch();
+  QTest::mouseClick(starButton(m_view.get(), 5), Qt::LeftButton);
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
+  QCOMPARE(runs.undoState(), RunController::UndoState::available);
+  // Another program edits one sidecar after the run.
+  write(path("RAW/IMG_0003.xmp"), sidecarText(path("RAW/IMG_0003.xmp")).toUtf8() + "\n");
+  const QByteArray edited = sidecarText(path("RAW/IMG_0003.xmp")).toUtf8();
+
+  runs.startUndo();
+  QCOMPARE(runs.kind(), RunController::Kind::undo);
+  QVERIFY(waitForRun(m_view.get()));
+  QCOMPARE(m_log->results.size(), 2u);
+  QCOMPARE(m_log->results[1].message,
+           QString("1 restored. 1 created by the run removed.\n"
+                   "1 not undone: changed since the run."));
+  QVERIFY(!QFileInfo::exists(path("RAW/IMG_0001.xmp")));
+  QFile restored(path("RAW/IMG_0002.xmp"));
+  QVERIFY(restored.open(QIODevice::ReadOnly));
+  QCOMPARE(restored.readAll(), rated2);
+  QCOMPARE(sidecarText(path("RAW/IMG_0003.xmp")).toUtf8(), edited);
+  // One undo per run.
+  QCOMPARE(runs.undoState(), RunController::UndoState::none);
 }
 
 QTEST_MAIN(ContentViewTest)

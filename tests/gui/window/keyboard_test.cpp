@@ -2,13 +2,13 @@
 // the column, Space and Enter on the drop areas, the rating picker as one
 // radio group, Ctrl+Return for Apply; and the focus ring around each stop.
 
+#include "content_view_fixture.h"
 #include "gui/window/content_view.h"
 #include "gui/window/main_window.h"
 #include "gui/window/rating_picker.h"
 #include "gui/intake/drop_area_box.h"
 #include "gui/views/focus_ring.h"
 #include "gui/views/visual_vocabulary.h"
-#include "window_driver.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +16,7 @@
 using namespace quillmere;
 using namespace quillmere::testing;
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public QObject, ContentViewFixture {
   Q_OBJECT
 
 private slots:
@@ -34,7 +34,6 @@ private slots:
   void focusRingShowsOnlyForTheKeyboard();
 
 private:
-  QString path(const QString& relative) const { return m_dir->filePath(relative); }
   ContentView* content() const { return m_window->contentView(); }
   QWidget* focused() const { return QApplication::focusWidget(); }
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -43,18 +42,16 @@ private:
   FocusRing* ring() const { return content()->findChild<FocusRing*>(); }
   bool ringDrawnAround(const DropAreaView* area) const;
 
-  std::unique_ptr<QTemporaryDir> m_dir;
-  std::shared_ptr<DialogLog> m_log;
   std::unique_ptr<MainWindow> m_window;
 };
 
 void KeyboardTest::init() {
-  m_dir = std::make_unique<QTemporaryDir>();
-  QVERIFY(m_dir->isValid());
+  setUpWindowFixture();
+  if (QTest::currentTestFailed())
+    return;
   for (const char* name : {"Selects/A.jpg", "Selects/B.jpg", "Selects/C.jpg", "RAW/A.CR2",
                            "RAW/day/B.NEF"})
     touch(path(name));
-  m_log = std::make_shared<DialogLog>();
   m_window = std::make_unique<MainWindow>(std::make_unique<RecordingPresenter>(m_log));
   m_window->setAttribute(Qt::WA_DeleteOnClose, false);
   m_window->show();
@@ -68,7 +65,7 @@ void KeyboardTest::init() {
 
 void KeyboardTest::cleanup() {
   m_window.reset();
-  m_dir.reset();
+  tearDownWindowFixture();
 }
 
 // Keys go where a person's keys go: to the widget with the focus, shortcuts first.

@@ -2,6 +2,7 @@
 // `quillmere` started with folders, each row checked against what its window
 // shows (the drop areas' folders and refusals) or its exit status.
 
+#include "core/platform/confinement.h"
 #include "gui/window/launch_arguments.h"
 #include "support/cli_run.h"
 #include "support/temp_tree.h"
@@ -182,7 +183,7 @@ TEST_F(LaunchedWindowTest, HelpAndVersionNeedNoDisplay) {
 
   const Launch version = launch(tree, "Selects --version", "");
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "quillmere " QUILLMERE_VERSION "\n");
+  EXPECT_EQ(version.out, "quillmere " QUILLMERE_VERSION "\n" + confinementDescription() + "\n");
 
   const Launch noDisplay = launch(tree, "Selects", "");
   EXPECT_EQ(noDisplay.exitCode, 1);

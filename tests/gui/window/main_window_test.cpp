@@ -21,6 +21,7 @@ private slots:
   void newWindowCommandOpensAnEmptyWindow();
   void closingDiscardsTheWindow();
   void switchingPalettesRecoloursTheWholeWindow();
+  void undoRatingIsOfferedOnlyAfterARunThatChangedSomething();
 };
 
 namespace {
@@ -204,6 +205,35 @@ void MainWindowTest::switchingPalettesRecoloursTheWholeWindow() {
   QApplication::processEvents();
   QCOMPARE(window.palette().color(QPalette::Window), light.color(QPalette::Base));
   QCOMPARE(title->palette().color(QPalette::WindowText), light.color(QPalette::WindowText));
+}
+
+void MainWindowTest::undoRatingIsOfferedOnlyAfterARunThatChangedSomething() {
+  QTemporaryDir dir;
+  touch(dir.filePath(QStringLiteral("Selects/IMG_1.jpg")));
+  touch(dir.filePath(QStringLiteral("RAW/IMG_1.CR2")));
+  MainWindow window(std::make_unique<RecordingPresenter>(std::make_shared<DialogLog>()));
+  window.setAttribute(Qt::WA_DeleteOnClose, false);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QAction* undo = action(window, QStringLiteral("Undo Rating"));
+  QVERIFY(undo != nullptr);
+  QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+  QVERIFY(!undo->isEnabled());
+
+  ContentView* view = window.contentView();
+  dropPath(dropArea(view, "Selects"), dir.filePath(QStringLiteral("Selects")));
+  dropPath(dropArea(view, "RAW library"), dir.filePath(QStringLiteral("RAW")));
+  QTest::mouseClick(matchButton(view), Qt::LeftButton);
+  QVERIFY(waitForRun(view));
+  QTest::mouseClick(applyButton(view), Qt::LeftButton);
+  QVERIFY(waitForRun(view));
+  QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("RAW/IMG_1.xmp"))));
+  QVERIFY(undo->isEnabled());
+
+  QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(waitForRun(view));
+  QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("RAW/IMG_1.xmp"))));
+  QVERIFY(!undo->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

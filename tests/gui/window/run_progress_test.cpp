@@ -6,7 +6,9 @@
 #include "gui/window/main_window.h"
 #include "gui/window/run_controller.h"
 #include "gui/window/run_progress_view.h"
+#include "core/platform/confinement.h"
 #include "core/sidecar/new_sidecar_document.h"
+#include "support/ci.h"
 #include "support/file_bytes.h"
 #include "support/scoped_system_calls.h"
 #include "support/temp_tree.h"
@@ -18,7 +20,10 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -62,6 +67,25 @@ int slowOpen(const char* path, int flags, mode_t mode) {
   const std::string_view opened(path);
   if (!slowFolder().empty() && opened.starts_with(slowFolder()) && opened.ends_with(".xmp"))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return realSystemCalls().open(path, flags, mode);
+}
+
+// A file outside both folders that a run's opening of a sidecar first tries to
+// create, as a fault in the run could; what that attempt answered (0 for
+// success, else its errno), -1 until one was made.
+std::string& outsideProbe() {
+  static std::string path;
+  return path;
+}
+std::atomic<int> g_outsideProbeAnswer{-1};
+
+int probingOpen(const char* path, int flags, mode_t mode) {
+  if (!outsideProbe().empty() && std::string_view(path).contains(".xmp")) {
+    const int fd = ::open(outsideProbe().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    g_outsideProbeAnswer.store(fd >= 0 ? 0 : errno);
+    if (fd >= 0)
+      ::close(fd);
+  }
   return realSystemCalls().open(path, flags, mode);
 }
 
@@ -169,6 +193,7 @@ private slots:
   void closingDuringARunWaitsForTheBatchInFlight();
   void quitClosesEachWindowOnceItsRunHasStopped();
   void aSecondWindowWorksWhileTheFirstRuns();
+  void aRatingRunIsConfinedToItsFoldersAndTheWindowIsNot();
 
 private:
   MainWindow* openWindow();
@@ -197,6 +222,7 @@ void RunProgressTest::cleanup() {
   for (const QPointer<MainWindow>& window : windows)
     delete window.data();
   slowFolder().clear();
+  outsideProbe().clear();
   qunsetenv("QUILLMERE_WALK_THREADS");
   m_calls.reset();
 }
@@ -462,6 +488,38 @@ void RunProgressTest::aSecondWindowWorksWhileTheFirstRuns() {
   first->runs().stop();
   QVERIFY(waitForRun(first));
   QVERIFY(!first->workspace().hasMatched());
+}
+
+// The run's thread is confined to the two folders: what it tries to create
+// outside them is refused by the kernel, while the sidecars are written and
+// the window's own thread stays free.
+void RunProgressTest::aRatingRunIsConfinedToItsFoldersAndTheWindowIsNot() {
+  if (landlockSupport().abi == 0) {
+    if (testing_support::runningInCI())
+      QFAIL("the kernel has no Landlock (the test command provides it, so CI must have it)");
+    QSKIP("the kernel has no Landlock");
+  }
+  const TempTree tree(testing_support::memoryBackedTempDirectory());
+  makeLibrary(tree, 6, 2);
+  tree.folder("outside");
+  ContentView* view = openMatchedWindow(tree);
+  QTest::mouseClick(starButton(view, 4), Qt::LeftButton);
+  systemCalls().open = probingOpen;
+  outsideProbe() = tree.path("outside/victim.xmp");
+  g_outsideProbeAnswer = -1;
+
+  QTest::mouseClick(applyButton(view), Qt::LeftButton);
+  QVERIFY(waitForRun(view));
+  QCOMPARE(m_log->results.size(), 1U);
+  QCOMPARE(m_log->results[0].message, QString("6 rated. 0 already rated this high or higher."));
+  QCOMPARE(g_outsideProbeAnswer.load(), EACCES);
+  QVERIFY(!std::filesystem::exists(tree.path("outside/victim.xmp")));
+
+  outsideProbe().clear();
+  const int fd = ::open(tree.path("outside/window.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC,
+                        0644);
+  QVERIFY2(fd >= 0, "the window's thread was confined too");
+  ::close(fd);
 }
 
 QTEST_MAIN(RunProgressTest)

@@ -5,8 +5,8 @@
 // so their paths read "~/Pictures/...".
 
 #include "gui/window/content_view.h"
-#include "gui/scaled_render.h"
-#include "support/picture_bytes.h"
+#include "scaled_render.h"
+#include "picture_bytes.h"
 #include "window_driver.h"
 
 #include <QApplication>
