@@ -67,7 +67,11 @@ RatingRunResult rateControlled(std::int64_t rating, const std::vector<FileURL>& 
   return rateFiles(
       rating, files,
       [&](std::size_t filesDone, std::size_t) { done.store(filesDone, std::memory_order_relaxed); },
-      {.stop = neverStopped.get_token(), .onBatchCommitted = {}, .recordChanges = {}});
+      {.stop = neverStopped.get_token(),
+       .onBatchCommitted = {},
+       .fileRatings = {},
+       .rawFolder = std::nullopt,
+       .recordChanges = {}});
 }
 
 int main(int argc, char** argv) {

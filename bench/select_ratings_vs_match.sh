@@ -10,6 +10,8 @@
 # metadata an exporter writes (EXIF with a thumbnail, XMP with keywords),
 # written by exiftool: a third rated in their XMP, a third in their EXIF only,
 # a third without a rating.
+# Then the match of COUNT selects that all match, with --from-selects and
+# without, and the ratio of the two.
 # Environment: QUILLMERE_CLI (default build/default/src/cli/quillmere-cli),
 # SELECT_RATING_BENCH (default build/default/bench/select_rating_bench),
 # BENCH_DIR (default ${TMPDIR:-/tmp}/quillmere-bench; libraries and selects are
@@ -84,12 +86,41 @@ fi
 selects="${SELECTS_DIR:-$selects}"
 "$reader" "$selects"
 
+# The same three exports again, hard-linked under the names of COUNT pictures
+# of the library that have exactly one RAW file, so that every one of them is
+# a matched select: the match with and without reading their own ratings.
+matched="$bench_dir/matched-rated-$count-$entries"
+templates="$bench_dir/own-ratings-$count-${select_kb}k/.templates"
+if [ ! -f "$matched/.complete" ]; then
+  rm -rf "$matched"
+  mkdir -p "$matched"
+  python3 - "$library/raw" "$matched" "$templates" "$count" <<'PY'
+import collections, os, random, sys
+raw, out, templates, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+raws = (".cr2", ".cr3", ".nef", ".arw", ".raf", ".dng", ".iiq", ".orf", ".rw2")
+bases = collections.Counter()
+for folder, dirs, files in os.walk(raw):
+    dirs[:] = [d for d in dirs if not d.startswith(".")]
+    for name in files:
+        stem, ext = os.path.splitext(name)
+        if ext.lower() in raws:
+            bases[stem.lower()] += 1
+unique = sorted(b for b, n in bases.items() if n == 1)
+kinds = ("xmp", "exif", "none")
+for i, base in enumerate(random.Random(11).sample(unique, count)):
+    os.link(os.path.join(templates, kinds[i % 3] + ".jpg"), os.path.join(out, base + ".jpg"))
+PY
+  touch "$matched/.complete"
+fi
+
 results="$bench_dir/own-ratings-$count-$entries.json"
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$results" \
   -n match "'$cli' match --json '$library/selects' '$library/raw'" \
   -n "ratings, 1 thread" "'$reader' --threads 1 '$selects'" \
   -n "ratings, 2 threads" "'$reader' --threads 2 '$selects'" \
-  -n "ratings, default pool" "'$reader' '$selects'"
+  -n "ratings, default pool" "'$reader' '$selects'" \
+  -n "match, $count matched selects" "'$cli' match --json '$matched' '$library/raw'" \
+  -n "match --from-selects" "'$cli' match --json --from-selects '$matched' '$library/raw'"
 
 python3 - "$results" "$count" "$entries" <<'PY'
 import json, statistics, sys
@@ -100,5 +131,8 @@ match = medians["match"]
 print(f"\n{int(sys.argv[2])} selects' own ratings against the match of {int(sys.argv[3])} entries "
       "(wall medians, ratio to the match; CPU user+system means):")
 for name, median in medians.items():
-    print(f"  {name:>22} {median * 1000:8.1f} ms   {median / match:5.2f}   cpu {cpu[name] * 1000:7.1f} ms")
+    print(f"  {name:>30} {median * 1000:8.1f} ms   {median / match:5.2f}   cpu {cpu[name] * 1000:7.1f} ms")
+plain = next((m for n, m in medians.items() if n.startswith("match, ") and "matched" in n), None)
+if plain and "match --from-selects" in medians:
+    print(f"match with the selects' own ratings / without: {medians['match --from-selects'] / plain:.2f}")
 PY

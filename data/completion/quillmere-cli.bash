@@ -43,7 +43,7 @@ _quillmere_cli() {
         compopt -o default 2>/dev/null
         return
       fi
-      options='--rating --json --dry-run --undo-file --help --'
+      options='--rating --from-selects --json --dry-run --undo-file --help --'
       ;;
     undo)
       options='--json --help --'
@@ -54,7 +54,7 @@ _quillmere_cli() {
       return
       ;;
     match)
-      options='--json --help --'
+      options='--json --from-selects --help --'
       ;;
     *)
       return

@@ -30,7 +30,7 @@ FolderCommand::FolderCommand(FolderOperands folders, std::optional<FileURL> jour
   m_workspace.chooseRawFolder(std::move(folders.rawFolder));
 }
 
-bool FolderCommand::match() {
+bool FolderCommand::match(bool readSelectRatings) {
   const std::optional<MatchRun> run = m_workspace.beginMatch();
   if (!run)
     return false;
@@ -39,6 +39,14 @@ bool FolderCommand::match() {
     control.onProgress = [this](const WalkProgress& walked) {
       m_progress.show("Looking through " + groupedDigits(walked.entries) + " files\u2026");
     };
+  if (readSelectRatings) {
+    std::optional<RatedMatch> rated = run->runReadingSelectRatings(control);
+    if (!rated)
+      return false;
+    m_workspace.storeMatchResult(std::move(*rated));
+    m_workspace.chooseUseSelectRatings(true);
+    return true;
+  }
   std::optional<MatchResult> result = run->run(control);
   if (!result)
     return false;

@@ -27,8 +27,10 @@ public:
   explicit FolderCommand(FolderOperands folders, std::optional<FileURL> journal = std::nullopt);
 
   /// Matches the two folders into the workspace, showing "Looking through N
-  /// files…". False, with the workspace as it was, when a signal stopped the walk.
-  [[nodiscard]] bool match();
+  /// files…", and, with \p readSelectRatings, reads the matched selects' own
+  /// ratings and turns the choice to use them on. False, with the workspace as
+  /// it was, when a signal stopped the walk.
+  [[nodiscard]] bool match(bool readSelectRatings = false);
 
   /// Chooses \p rating and runs the workspace's rating run over its matched RAW
   /// files, showing "Rating D of T…", and reports it to the workspace. A signal

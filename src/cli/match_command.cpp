@@ -13,7 +13,7 @@ namespace quillmere::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quillmere-cli match [--json] SELECTS_FOLDER RAW_FOLDER\n"
+    "usage: quillmere-cli match [--json] [--from-selects] SELECTS_FOLDER RAW_FOLDER\n"
     "\n"
     "Pairs every picture directly inside SELECTS_FOLDER (jpg, jpeg, tif, tiff,\n"
     "png, heic) with the RAW file of the same base name anywhere below RAW_FOLDER\n"
@@ -25,6 +25,10 @@ constexpr std::string_view kUsage =
     "           unmatchedFiles (names), matchedRAWs (absolute paths); each\n"
     "           byte of a name that is not valid UTF-8 is written as \\uEFxx\n"
     "           (U+EF00 + byte)\n"
+    "  --from-selects\n"
+    "           also read each matched select's own rating (XMP or EXIF);\n"
+    "           with --json, selectRatings maps the name of every matched\n"
+    "           select carrying one to its rating (-1: rejected)\n"
     "  --help   print this text\n"
     "\n"
     "Exit status: 0 after a match, 1 when the output cannot be written, 2 for a\n"
@@ -32,11 +36,13 @@ constexpr std::string_view kUsage =
     "130 or 143 when SIGINT or SIGTERM stopped the match (nothing is printed\n"
     "then on standard output).\n";
 
-constexpr std::array<std::string_view, 2> kOptions = {"--json", "--help"};
+constexpr std::array<std::string_view, 3> kOptions = {"--json", "--from-selects", "--help"};
 
-std::string asJson(const Workspace& workspace) {
+std::string asJson(const Workspace& workspace, bool fromSelects) {
   std::string out = "{\n";
   appendMatchMembers(out, workspace);
+  if (fromSelects)
+    appendSelectRatingsMember(out, workspace);
   out += "\n}\n";
   return out;
 }
@@ -65,14 +71,15 @@ int runMatchCommand(std::span<const std::string_view> arguments) {
     return usageError("match", folders.error());
 
   FolderCommand command(std::move(*folders));
-  const bool matched = command.match();
+  const bool fromSelects = parsed->has("--from-selects");
+  const bool matched = command.match(fromSelects);
   const int stoppedBy = command.finish();
   if (!matched) {
     writeAll(stderr, "quillmere-cli match: stopped; nothing was matched.\n");
     return exitStatusForSignal(stoppedBy);
   }
   const Workspace& workspace = command.workspace();
-  writeAll(stdout, parsed->has("--json") ? asJson(workspace) : asText(workspace));
+  writeAll(stdout, parsed->has("--json") ? asJson(workspace, fromSelects) : asText(workspace));
   if (std::fflush(stdout) != 0)
     return kExitFailure;
   return stoppedBy != 0 ? exitStatusForSignal(stoppedBy) : kExitSuccess;

@@ -30,4 +30,19 @@ void appendMatchMembers(std::string& out, const Workspace& workspace) {
   appendJsonStringArray(out, pathsOf(workspace.matchedRAWs()), 2);
 }
 
+void appendSelectRatingsMember(std::string& out, const Workspace& workspace) {
+  out += ",\n  \"selectRatings\": {";
+  bool first = true;
+  const auto& ratings = workspace.selectRatings();
+  for (std::size_t i = 0; i < ratings.size(); ++i) {
+    if (ratings[i].isNone())
+      continue;
+    out += first ? "\n    " : ",\n    ";
+    first = false;
+    appendJsonString(out, workspace.matchedSelects()[i].lastPathComponent());
+    out += ": " + std::to_string(ratings[i].value());
+  }
+  out += first ? "}" : "\n  }";
+}
+
 } // namespace quillmere::cli

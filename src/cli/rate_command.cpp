@@ -23,7 +23,8 @@ namespace quillmere::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quillmere-cli rate --rating N [--json] [--dry-run | --undo-file FILE]\n"
+    "usage: quillmere-cli rate [--from-selects] --rating N [--json]\n"
+    "                          [--dry-run | --undo-file FILE]\n"
     "                          SELECTS_FOLDER RAW_FOLDER\n"
     "\n"
     "Matches as 'quillmere-cli match' does, then writes the star rating N (1 to 5)\n"
@@ -35,9 +36,18 @@ constexpr std::string_view kUsage =
     "The command line is the confirmation: nothing asks before writing.\n"
     "\n"
     "  --rating N   the number of stars, 1 to 5\n"
+    "  --from-selects\n"
+    "               give each RAW file the highest own rating (XMP or EXIF)\n"
+    "               of the selects that matched it, and N where none carries\n"
+    "               one; a RAW file with a rejected select is left alone\n"
+    "               (not with --dry-run)\n"
     "  --json       print the match members of 'match --json' plus rated,\n"
     "               alreadyRated, failures [{file, sidecar, message}], notRated\n"
-    "               (only when the run was stopped) and resultMessage\n"
+    "               (only when the run was stopped) and resultMessage; with\n"
+    "               --from-selects also selectRatings (as 'match --json\n"
+    "               --from-selects') and appliedRatings [{file, rating, from}]\n"
+    "               in list order, from being select, chosen, or leftAlone\n"
+    "               (rating null) for a RAW file with a rejected select\n"
     "  --dry-run    write nothing: print, for each matched RAW file and each of\n"
     "               its sidecars, what the run would do (create, raise from K to\n"
     "               N, keep, fail), then the summary the run would print; with\n"
@@ -57,7 +67,8 @@ constexpr std::string_view kUsage =
     "error (nothing is written then), 130 or 143 when SIGINT or SIGTERM stopped\n"
     "the run.\n";
 
-constexpr std::array<std::string_view, 3> kOptions = {"--json", "--dry-run", "--help"};
+constexpr std::array<std::string_view, 4> kOptions = {"--json", "--from-selects", "--dry-run",
+                                                      "--help"};
 constexpr std::string_view kRatingOption = "--rating";
 constexpr std::string_view kUndoFileOption = "--undo-file";
 
@@ -110,6 +121,30 @@ std::optional<std::int64_t> ratingFrom(std::string_view text) {
   if (error != std::errc{} || end != text.data() + text.size() || !isValidRating(value))
     return std::nullopt;
   return value;
+}
+
+std::string_view sourceName(RatingSource source) {
+  switch (source) {
+  case RatingSource::select: return "select";
+  case RatingSource::rejected: return "leftAlone";
+  case RatingSource::chosen: break;
+  }
+  return "chosen";
+}
+
+void appendAppliedRatings(std::string& out, const Workspace& workspace) {
+  const std::vector<PlannedRating> plan = workspace.plannedRatings();
+  out += ",\n  \"appliedRatings\": [";
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";
+    appendJsonString(out, workspace.matchedRAWs()[i].path());
+    out += ", \"rating\": ";
+    out += plan[i].from == RatingSource::rejected ? "null" : std::to_string(plan[i].rating);
+    out += ", \"from\": \"";
+    out += sourceName(plan[i].from);
+    out += "\"}";
+  }
+  out += plan.empty() ? "]" : "\n  ]";
 }
 
 std::string_view actionName(SidecarPlan::Action action) {
@@ -181,10 +216,14 @@ std::string planText(std::span<const SidecarPlan> plan) {
   return out;
 }
 
-std::string asJson(const Workspace& workspace, const RatingRunResult& run,
+std::string asJson(const Workspace& workspace, const RatingRunResult& run, bool fromSelects,
                    const std::string& message, const std::vector<SidecarPlan>* plan = nullptr) {
   std::string out = "{\n";
   appendMatchMembers(out, workspace);
+  if (fromSelects) {
+    appendSelectRatingsMember(out, workspace);
+    appendAppliedRatings(out, workspace);
+  }
   if (plan != nullptr)
     appendPlan(out, *plan);
   out += ",\n  \"rated\": " + std::to_string(run.rated) +
@@ -227,6 +266,11 @@ int runRateCommand(std::span<const std::string_view> arguments) {
   if (!folders)
     return usageError("rate", folders.error());
   const bool dryRun = parsed->has("--dry-run");
+  const bool fromSelects = parsed->has("--from-selects");
+  // The preview plans one rating for the whole list; a plan from each
+  // select's own rating is not what it would show.
+  if (dryRun && fromSelects)
+    return usageError("rate", "--dry-run previews one rating, so it takes no --from-selects");
   if (dryRun && split->undoFile)
     return usageError("rate", "--dry-run writes nothing, so it takes no --undo-file");
   std::optional<UndoJournal> journal;
@@ -244,7 +288,7 @@ int runRateCommand(std::span<const std::string_view> arguments) {
   }
 
   FolderCommand command(std::move(*folders), std::move(journalLocation));
-  const bool matched = command.match();
+  const bool matched = command.match(fromSelects);
   RatingRunResult run;
   std::optional<RatingPreview> preview;
   if (matched && dryRun) {
@@ -261,7 +305,7 @@ int runRateCommand(std::span<const std::string_view> arguments) {
   const Workspace& workspace = command.workspace();
   const std::string message = preview ? ratingSummary(run) : workspace.resultMessage();
   if (parsed->has("--json"))
-    writeAll(stdout, asJson(workspace, run, message, preview ? &preview->plan : nullptr));
+    writeAll(stdout, asJson(workspace, run, fromSelects, message, preview ? &preview->plan : nullptr));
   else
     writeAll(stdout, (preview ? planText(preview->plan) : std::string()) + message + "\n");
   if (std::fflush(stdout) != 0)

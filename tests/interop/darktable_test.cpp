@@ -6,7 +6,10 @@
 #include "core/sidecar/rating_run.h"
 #include "darktable_session.h"
 #include "sidecar_edit_oracle.h"
+#include "support/ci.h"
 #include "support/cli_run.h"
+#include "support/rated_selects.h"
+#include "support/temp_folder.h"
 #include "support/temp_tree.h"
 
 #include <cstdlib>
@@ -85,6 +88,34 @@ protected:
 
   TempTree tree;
 };
+
+// Selects rated in a viewer (by exiftool here): darktable, importing the RAW
+// folder afresh, shows each RAW file its selects' own rating, the chosen
+// stars where they had none, and its own default where one was rejected.
+TEST_F(DarktableTest, ShowsEachSelectsOwnRatingAfterARunFromTheSelects) {
+  const testing_support::TempFolder shoot;
+  const std::string problem = testing_support::makeRatedSelects(shoot);
+  if (!problem.empty())
+    QUILLMERE_SKIP_UNLESS_CI(problem);
+  const auto run = runCli(tree, shoot.path().string(), "rate --from-selects --rating 2 selects raw");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "5 rated. 1 already rated this high or higher.\n"
+                     "1 left alone: rejected in the selects.\n");
+  std::string script;
+  for (int i = 1; i <= 7; ++i)
+    script += "import('" + (shoot.path() / ("raw/IMG_000" + std::to_string(i) + ".CR2")).string() +
+              "')\n";
+  std::string error;
+  const DarktableLibrary library = DarktableSession().run(shoot.path().string(), script, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(library, (DarktableLibrary{{"raw/IMG_0001.CR2", {{0, 5}}},
+                                       {"raw/IMG_0002.CR2", {{0, 3}}},
+                                       {"raw/IMG_0003.CR2", {{0, 2}}},
+                                       {"raw/IMG_0004.CR2", {{0, 1}}},
+                                       {"raw/IMG_0005.CR2", {{0, 2}}},
+                                       {"raw/IMG_0006.CR2", {{0, 4}}},
+                                       {"raw/IMG_0007.CR2", {{0, 2}}}}));
+}
 
 // The photographer imported the folder in darktable, which wrote its
 // sidecars; one picture was raised to 5 stars there, another got a title,

@@ -2,6 +2,7 @@
 
 #include "core/platform/file_url.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct MatchResult {
   std::vector<std::string> unmatchedFiles;
   /// Every RAW file some select found, once each, in the order the selects first found them.
   std::vector<FileURL> matchedRAWs;
+  /// Every select that found exactly one RAW file, in name order (matchedCount of them).
+  std::vector<FileURL> matchedSelects;
+  /// For each entry of matchedSelects, the place in matchedRAWs of the RAW file it found.
+  std::vector<std::size_t> rawOfMatchedSelect;
 
   friend bool operator==(const MatchResult&, const MatchResult&) = default;
 };

@@ -47,7 +47,9 @@ KeyTable keysAskedFor(const std::vector<SortedSelect>& selects) {
 MatchResult pairSelects(const std::vector<SortedSelect>& sorted, const RawFileList& raws) {
   const RawIndex rawIndex(raws);
   MatchResult result;
-  std::vector<bool> listed(raws.size(), false);
+  // For each RAW file of the walk, its place in matchedRAWs once a select found it.
+  constexpr std::size_t kUnlisted = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> listedAt(raws.size(), kUnlisted);
   for (const SortedSelect& select : sorted) {
     const Candidates candidates = findCandidates(rawIndex, select.key);
     if (!candidates.isSingle()) {
@@ -55,10 +57,13 @@ MatchResult pairSelects(const std::vector<SortedSelect>& sorted, const RawFileLi
       continue;
     }
     ++result.matchedCount;
-    if (listed[candidates.first])
-      continue;
-    listed[candidates.first] = true;
-    result.matchedRAWs.push_back(raws.url(candidates.first));
+    std::size_t& place = listedAt[candidates.first];
+    if (place == kUnlisted) {
+      place = result.matchedRAWs.size();
+      result.matchedRAWs.push_back(raws.url(candidates.first));
+    }
+    result.matchedSelects.push_back(*select.url);
+    result.rawOfMatchedSelect.push_back(place);
   }
   // The selects were visited in name order, so unmatchedFiles is already in
   // name order: a stable sort would leave it as it is.

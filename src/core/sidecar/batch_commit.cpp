@@ -191,7 +191,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
       entry.result = m_recording != nullptr
                          ? SidecarResult(std::unexpected(changedSinceReadError(
                                entry.target.sidecar.lastPathComponent())))
-                         : writeSpelledSidecarRating(m_rating, entry.target, m_rawFolder);
+                         : writeSpelledSidecarRating(entry.rating, entry.target, m_rawFolder);
       return;
     }
   }
@@ -209,7 +209,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
   // A recorded run leaves it: that write would reach no record.
   if (entry.kind == SidecarWrite::Kind::Create && isAlreadyThere(entry.result.error()) &&
       m_recording == nullptr)
-    entry.result = writeSidecarRating(m_rating, entry.target, m_rawFolder);
+    entry.result = writeSidecarRating(entry.rating, entry.target, m_rawFolder);
 }
 
 // Leftovers of interrupted runs go before this run puts its first

@@ -25,6 +25,8 @@ using SidecarDecision = std::expected<std::optional<SidecarWrite>, Error>;
 struct BatchEntry {
   /// The RAW file's place in the run's list.
   std::size_t index = 0;
+  /// The rating this sidecar is to hold at least.
+  std::int64_t rating = 1;
   SidecarTarget target;
   /// Whether this is the RAW file's last sidecar.
   bool closesRawFile = true;
@@ -62,9 +64,9 @@ class BatchCommit {
 public:
   /// \p rawFolder, when given, is what sidecars are resolved beneath;
   /// \p recording, when given, is told each round's changes. Both must outlive this object.
-  explicit BatchCommit(std::int64_t rating, const ChosenFolder* rawFolder = nullptr,
+  explicit BatchCommit(const ChosenFolder* rawFolder = nullptr,
                        const ChangeRecording* recording = nullptr)
-      : m_rating(rating), m_rawFolder(rawFolder), m_recording(recording) {}
+      : m_rawFolder(rawFolder), m_recording(recording) {}
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
@@ -83,7 +85,6 @@ private:
   bool recordRound(std::span<BatchEntry> round);
   void prepareFolder(const FileURL& folder);
 
-  std::int64_t m_rating;
   const ChosenFolder* m_rawFolder;
   const ChangeRecording* m_recording;
   std::set<std::string> m_cleanedFolders;

@@ -44,8 +44,10 @@ bool RatingBatch::touchesPending(const SidecarTarget& target) {
   return isDanglingLink(sidecar);
 }
 
-void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool closesRawFile) {
+void RatingBatch::add(std::size_t index, std::int64_t rating, const SidecarTarget& target,
+                      bool closesRawFile) {
   BatchEntry entry{.index = index,
+                   .rating = rating,
                    .target = target,
                    .closesRawFile = closesRawFile,
                    .result = true,
@@ -57,7 +59,7 @@ void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool close
                    .oldBytes = std::nullopt,
                    .newBytes = {}};
   // A rating out of range fails before any file is looked at.
-  auto spelled = isValidRating(m_rating) ? m_spellings.resolve(target)
+  auto spelled = isValidRating(rating) ? m_spellings.resolve(target)
                                          : std::expected<SidecarTarget, Error>(target);
   if (!spelled) {
     entry.result = std::unexpected(spelled.error());
@@ -66,7 +68,7 @@ void RatingBatch::add(std::size_t index, const SidecarTarget& target, bool close
     return;
   }
   entry.target = *spelled;
-  auto read = readSidecar(m_rating, entry.target, m_rawFolder);
+  auto read = readSidecar(rating, entry.target, m_rawFolder);
   if (!read) {
     entry.result = std::unexpected(read.error());
     ++m_sidecarCount;
@@ -149,7 +151,7 @@ void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
   for (BatchEntry* entry : entries) {
     if (m_recording != nullptr && entry->read->existing)
       entry->oldBytes = entry->read->document;
-    entry->decision = decideSidecarWrite(m_rating, std::move(*entry->read));
+    entry->decision = decideSidecarWrite(entry->rating, std::move(*entry->read));
     entry->read.reset();
   }
 }

@@ -28,10 +28,10 @@ public:
   /// \p rawFolder, when given, is what sidecars are resolved beneath (see
   /// readSidecar); \p recording, when given, is told each round's changes
   /// before its renames. Both must outlive the batch.
-  RatingBatch(std::int64_t rating, const RatingResultHandler& onResult,
-              const ChosenFolder* rawFolder = nullptr, const ChangeRecording* recording = nullptr)
-      : m_rating(rating), m_onResult(onResult), m_recording(recording),
-        m_commit(rating, rawFolder, recording), m_rawFolder(rawFolder) {}
+  explicit RatingBatch(const RatingResultHandler& onResult, const ChosenFolder* rawFolder = nullptr,
+                       const ChangeRecording* recording = nullptr)
+      : m_onResult(onResult), m_recording(recording), m_commit(rawFolder, recording),
+        m_rawFolder(rawFolder) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
@@ -41,11 +41,13 @@ public:
   /// this batch has pending.
   [[nodiscard]] bool touchesPending(const SidecarTarget& target);
 
-  /// Reads \p target (spelled as on disk, see SidecarSpellings), the sidecar of the RAW file at \p index; \p closesRawFile
-  /// marks that file's last sidecar. Sidecars are read in list order and
+  /// Reads \p target (spelled as on disk, see SidecarSpellings), the sidecar
+  /// of the RAW file at \p index that is to hold at least \p rating;
+  /// \p closesRawFile marks that file's last sidecar. Sidecars are read in list order and
   /// decided and staged at commit: the next one's check for a pending sidecar
   /// needs no more than the reading.
-  void add(std::size_t index, const SidecarTarget& target, bool closesRawFile);
+  void add(std::size_t index, std::int64_t rating, const SidecarTarget& target,
+           bool closesRawFile);
 
   /// Decides, stages and puts in place every sidecar read, hands out the
   /// answers of the RAW files completed, and starts an empty batch.
@@ -57,7 +59,6 @@ private:
   void decideAll();
   void decide(std::span<BatchEntry* const> entries) const;
 
-  std::int64_t m_rating;
   const RatingResultHandler& m_onResult;
   const ChangeRecording* m_recording;
   std::vector<BatchEntry> m_entries;

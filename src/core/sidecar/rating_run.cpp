@@ -4,6 +4,8 @@
 #include "core/sidecar/sidecar_location.h"
 #include "core/sidecar/write_ratings.h"
 
+#include <algorithm>
+
 namespace quillmere {
 
 namespace {
@@ -30,6 +32,8 @@ RatingRunResult rateFiles(std::int64_t rating, std::span<const FileURL> rawFiles
       },
       kRatingBatchSize, control);
   result.notRated = static_cast<std::int64_t>(rawFiles.size() - handled);
+  if (!control.fileRatings.empty())
+    result.leftAlone = std::ranges::count(control.fileRatings.first(handled), std::int64_t{0});
   return result;
 }
 
@@ -65,6 +69,8 @@ std::string ratingSummary(const RatingRunResult& result) {
   }
   if (result.notRated > 0)
     summary += '\n' + std::to_string(result.notRated) + " not rated: the run was stopped.";
+  if (result.leftAlone > 0)
+    summary += '\n' + std::to_string(result.leftAlone) + " left alone: rejected in the selects.";
   return summary;
 }
 

@@ -34,6 +34,9 @@ struct RatingRunResult {
   std::vector<RatingFailure> failures;
   /// Files left untouched because the run was stopped before reaching them.
   std::int64_t notRated = 0;
+  /// Files left untouched because the run was told to leave them alone (their
+  /// selects were rejected).
+  std::int64_t leftAlone = 0;
 
   friend bool operator==(const RatingRunResult&, const RatingRunResult&) = default;
 };
@@ -58,7 +61,8 @@ using RatingProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 /// The result alert's text: the two counts, then, if any failed, the full
 /// number of failures and the first five failure lines, then, if the run was
-/// stopped, how many files it did not reach.
+/// stopped, how many files it did not reach, then, if any were, how many
+/// were left alone.
 [[nodiscard]] std::string ratingSummary(const RatingRunResult& result);
 
 } // namespace quillmere

@@ -23,23 +23,34 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     if (auto opened = ChosenFolder::open(*control.rawFolder))
       rawFolder = std::move(*opened);
   const ChangeRecording recording{.record = control.recordChanges, .rawFiles = rawFiles};
-  RatingBatch batch(rating, counted, rawFolder ? &*rawFolder : nullptr,
+  RatingBatch batch(counted, rawFolder ? &*rawFolder : nullptr,
                     control.recordChanges ? &recording : nullptr);
+  // Files left alone get no result, yet count as done once the files before
+  // them are.
+  std::size_t leftAlone = 0;
   std::size_t reported = 0;
   const auto commit = [&] {
     batch.commit();
-    if (control.onBatchCommitted && delivered > reported)
-      control.onBatchCommitted(delivered);
-    reported = delivered;
+    const std::size_t done = delivered + leftAlone;
+    if (control.onBatchCommitted && done > reported)
+      control.onBatchCommitted(done);
+    reported = done;
   };
   // A stop comes between RAW files, never between the sidecars of one.
   std::size_t next = 0;
   for (; next < rawFiles.size() && !control.stop.stop_requested(); ++next) {
+    // Only a file's own 0 leaves it alone: the run's rating is the writer's to judge.
+    const std::int64_t fileRating =
+        control.fileRatings.empty() ? rating : control.fileRatings[next];
+    if (!control.fileRatings.empty() && fileRating == 0) {
+      ++leftAlone;
+      continue;
+    }
     const auto targets = sidecarTargets(rawFiles[next]);
     for (const SidecarTarget& target : targets) {
       if (batch.touchesPending(target))
         commit();
-      batch.add(next, target, &target == &targets.back());
+      batch.add(next, fileRating, target, &target == &targets.back());
     }
     if (batch.isFull(batchSize))
       commit();

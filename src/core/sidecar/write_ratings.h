@@ -26,6 +26,10 @@ struct RatingRunControl {
   /// Told after each committed batch how many files, from the start of the
   /// list, have had their results handed out. Called on the caller's thread.
   std::function<void(std::size_t done)> onBatchCommitted;
+  /// When not empty, one rating per file of the run's list, taking the place
+  /// of the run's rating for that file: 1 to 5, or 0 to leave the file and its
+  /// sidecars untouched (it then gets no result). Must be as long as the list.
+  std::span<const std::int64_t> fileRatings;
   /// The RAW folder the files were found in. Given, a sidecar (or a folder on
   /// its way) that is a link is followed only while it lands beneath this
   /// folder, resolved from the folder's descriptor; a RAW file whose sidecar
@@ -45,8 +49,8 @@ struct RatingRunControl {
 /// at any moment leaves each sidecar either old or new. Updates are worked out
 /// on a few threads, all finished on return. Temporaries left by interrupted
 /// earlier runs are removed from the folders written to. Returns how many
-/// files, from the start of the list, were handled: all of them unless
-/// \p control stopped the run.
+/// files, from the start of the list, were handled (left-alone ones included):
+/// all of them unless \p control stopped the run.
 std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
                          const RatingResultHandler& onResult,
                          std::size_t batchSize = kRatingBatchSize,

@@ -2,6 +2,8 @@
 
 #include "core/sidecar/rating_range.h"
 
+#include <algorithm>
+
 namespace quillmere {
 
 void Workspace::clearMatchResult() {
@@ -10,6 +12,9 @@ void Workspace::clearMatchResult() {
   m_hasMatched = false;
   m_unmatchedFiles.clear();
   m_matchedRAWs.clear();
+  m_matchedSelects.clear();
+  m_rawOfMatchedSelect.clear();
+  m_selectRatings.clear();
 }
 
 void Workspace::chooseSelectsFolder(FileURL folder) {
@@ -33,7 +38,29 @@ void Workspace::storeMatchResult(MatchResult result) {
   m_notFoundCount = result.notFoundCount;
   m_unmatchedFiles = std::move(result.unmatchedFiles);
   m_matchedRAWs = std::move(result.matchedRAWs);
+  m_matchedSelects = std::move(result.matchedSelects);
+  m_rawOfMatchedSelect = std::move(result.rawOfMatchedSelect);
+  m_selectRatings.clear();
   m_hasMatched = true;
+}
+
+void Workspace::storeMatchResult(RatedMatch result) {
+  storeMatchResult(std::move(result.match));
+  m_selectRatings = std::move(result.selectRatings);
+}
+
+void Workspace::chooseUseSelectRatings(bool use) { m_useSelectRatings = use; }
+
+bool Workspace::hasSelectRatings() const {
+  return std::ranges::any_of(m_selectRatings,
+                             [](SelectRating rating) { return !rating.isNone(); });
+}
+
+std::vector<PlannedRating> Workspace::plannedRatings() const {
+  if (!appliesSelectRatings())
+    return planRatings(m_matchedRAWs.size(), {}, {}, m_selectedRating);
+  return planRatings(m_matchedRAWs.size(), m_rawOfMatchedSelect, m_selectRatings,
+                     m_selectedRating);
 }
 
 void Workspace::chooseRating(std::int64_t stars) {
@@ -47,10 +74,14 @@ void Workspace::requestApply() { m_showApplyConfirmation = true; }
 void Workspace::closeApplyConfirmation() { m_showApplyConfirmation = false; }
 
 RatingRun Workspace::beginRating() const {
-  return RatingRun{.rating = m_selectedRating,
-                   .rawFiles = m_matchedRAWs,
-                   .rawFolder = m_rawFolder,
-                   .recordChanges = {}};
+  RatingRun run{.rating = m_selectedRating,
+                .rawFiles = m_matchedRAWs,
+                .fileRatings = {},
+                .rawFolder = m_rawFolder,
+                .recordChanges = {}};
+  if (appliesSelectRatings())
+    run.fileRatings = fileRatingsOf(plannedRatings());
+  return run;
 }
 
 RatingPreviewRun Workspace::beginRatingPreview() const {
@@ -72,6 +103,14 @@ void Workspace::closeResultAlert() { m_showResultAlert = false; }
 std::string applyConfirmationMessage(std::int64_t rating, std::int64_t fileCount) {
   return "Apply " + std::to_string(rating) + " star rating to " + std::to_string(fileCount) +
          " matched RAW files? Higher sidecar ratings will be kept.";
+}
+
+std::string applyConfirmationMessage(const Workspace& workspace) {
+  if (!workspace.appliesSelectRatings())
+    return applyConfirmationMessage(workspace.selectedRating(),
+                                    static_cast<std::int64_t>(workspace.matchedRAWs().size()));
+  return selectRatingsConfirmationMessage(workspace.selectedRating(),
+                                          countPlan(workspace.plannedRatings()));
 }
 
 } // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "gui/intake/drop_area_accessibility.h"
 #include "gui/intake/drop_area_view.h"
+#include "gui/views/choice_box.h"
 #include "gui/views/display_text.h"
 #include "gui/views/divider.h"
 #include "gui/views/file_list.h"
@@ -57,6 +58,27 @@ QString applyButtonName(qint64 stars, qint64 raws) {
       stars == 1 ? ContentView::tr("1 star") : ContentView::tr("%1 stars").arg(stars);
   const QString count = raws == 1 ? ContentView::tr("1 RAW") : ContentView::tr("%1 RAWs").arg(raws);
   return ContentView::tr("Apply %1 to %2").arg(rating, count);
+}
+
+// With each select's own rating the button says both shares: "Apply own to
+// 3 ·", the chosen stars, "to 4 RAWs"; or only the first when every file has
+// a rated select.
+void showSelectRatingsApply(RectangleButton& button, const Workspace& workspace) {
+  const RatingPlanCounts counts = countPlan(workspace.plannedRatings());
+  const auto stars = static_cast<int>(workspace.selectedRating());
+  if (counts.chosen == 0) {
+    button.setTrailingStarsLabel(ContentView::tr("Apply own ratings"), 0,
+                                 ContentView::tr("to %1 RAWs").arg(counts.fromSelects));
+    button.setAccessibleName(
+        ContentView::tr("Apply each select's own rating to %1 RAWs").arg(counts.fromSelects));
+    return;
+  }
+  button.setTrailingStarsLabel(ContentView::tr("Apply own to %1 \u00B7").arg(counts.fromSelects),
+                               stars, ContentView::tr("to %1 RAWs").arg(counts.chosen));
+  button.setAccessibleName(
+      ContentView::tr("Apply each select's own rating to %1, %2")
+          .arg(counts.fromSelects)
+          .arg(applyButtonName(workspace.selectedRating(), counts.chosen)));
 }
 
 // What a list shows is compared with the workspace name by name, as the
@@ -243,6 +265,15 @@ QWidget* ContentView::makeResults() {
   });
   ratingColumn->addWidget(m_ratingPicker, 0, Qt::AlignLeft);
   ratingColumn->addSpacing(12);
+  // Offered only after a match in which some select carries its own rating.
+  m_selectRatingsChoice = new ChoiceBox(tr("Use each select's own rating"), rating);
+  m_selectRatingsChoice->setAccessibleDescription(
+      tr("The chosen stars go to the RAW files whose selects have none"));
+  connect(m_selectRatingsChoice, &QAbstractButton::clicked, this, [this](bool checked) {
+    perform([checked](Workspace& workspace) { workspace.chooseUseSelectRatings(checked); });
+  });
+  m_selectRatingsRow = padded(m_selectRatingsChoice, 0, 12, rating);
+  ratingColumn->addWidget(m_selectRatingsRow);
   m_applyButton = new RectangleButton(rating);
   m_applyButton->setProminent(true);
   m_applyButton->setLetterSpacing(kButtonTracking);
@@ -293,6 +324,7 @@ void ContentView::showRunState() {
   m_rawArea->setEnabled(!shown);
   m_matchButton->setEnabled(m_workspace.canMatch() && !shown);
   m_ratingPicker->setEnabled(!shown);
+  m_selectRatingsChoice->setEnabled(!shown);
   m_applyButton->setEnabled(!shown);
   m_matchProgressRow->setVisible(shown && !rating);
   m_ratingProgress->setVisible(shown && rating);
@@ -314,9 +346,15 @@ void ContentView::showWorkspace() {
   m_matchedStat->setValue(workspace.matchedCount());
   m_notFoundStat->setValue(workspace.notFoundCount());
   m_ratingPicker->setRating(workspace.selectedRating());
-  m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating()),
-                                       tr("to %1 RAWs").arg(rawCount));
-  m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating(), rawCount));
+  m_selectRatingsRow->setVisible(workspace.hasSelectRatings());
+  m_selectRatingsChoice->setChecked(workspace.useSelectRatings());
+  if (workspace.appliesSelectRatings()) {
+    showSelectRatingsApply(*m_applyButton, workspace);
+  } else {
+    m_applyButton->setTrailingStarsLabel(tr("Apply"), static_cast<int>(workspace.selectedRating()),
+                                         tr("to %1 RAWs").arg(rawCount));
+    m_applyButton->setAccessibleName(applyButtonName(workspace.selectedRating(), rawCount));
+  }
   showNames(*m_matchedList, m_shownMatchedNames, workspace.matchedRAWs(),
             [](const FileURL& raw) { return raw.lastPathComponent(); });
   showNames(*m_notFoundList, m_shownNotFoundNames, workspace.unmatchedFiles(),
@@ -354,8 +392,7 @@ void ContentView::growWindowToFit() {
 
 void ContentView::presentPendingDialogs() {
   if (m_workspace.showApplyConfirmation()) {
-    const std::string message = applyConfirmationMessage(
-        m_workspace.selectedRating(), static_cast<std::int64_t>(m_workspace.matchedRAWs().size()));
+    const std::string message = applyConfirmationMessage(m_workspace);
     const bool apply =
         m_presenter->confirmApply(this, tr("Apply Rating?"), QString::fromStdString(message));
     m_workspace.closeApplyConfirmation();

@@ -16,6 +16,7 @@ class QLabel;
 namespace quillmere {
 
 class DropAreaView;
+class ChoiceBox;
 class FileList;
 class FocusRing;
 class RatingPicker;
@@ -90,6 +91,8 @@ private:
   Stat* m_notFoundStat = nullptr;
   QWidget* m_ratingSection = nullptr;
   RatingPicker* m_ratingPicker = nullptr;
+  ChoiceBox* m_selectRatingsChoice = nullptr;
+  QWidget* m_selectRatingsRow = nullptr;
   RectangleButton* m_applyButton = nullptr;
   RunProgressView* m_ratingProgress = nullptr;
   QWidget* m_lists = nullptr;

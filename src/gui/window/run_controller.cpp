@@ -113,7 +113,9 @@ void RunController::startMatch() {
   if (!match)
     return;
   auto live = std::make_shared<LiveProgress>();
-  auto result = std::make_shared<std::optional<MatchResult>>();
+  // The selects' own ratings are read in the same run, so that the choice to
+  // use them can be offered as soon as the match shows.
+  auto result = std::make_shared<std::optional<RatedMatch>>();
   m_live = live;
   ConfinementRules confinement{
       .selectsFolder = match->selectsFolder, .rawFolder = match->rawFolder, .journalFile = {}};
@@ -122,7 +124,7 @@ void RunController::startMatch() {
         const WalkControl control{std::move(stop), [live](const WalkProgress& walked) {
                                     live->entries.store(walked.entries, std::memory_order_relaxed);
                                   }};
-        *result = match.run(control);
+        *result = match.runReadingSelectRatings(control);
       },
       [this, result] {
         // A match stopped late may have come to its end; it is dropped all the

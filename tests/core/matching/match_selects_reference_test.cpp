@@ -66,7 +66,11 @@ MatchResult referenceMatch(const FileURL& selectsFolder, const FileURL& rawFolde
       continue;
     }
     ++result.matchedCount;
-    if (std::ranges::find(result.matchedRAWs, candidates.front()) == result.matchedRAWs.end())
+    const auto listed = std::ranges::find(result.matchedRAWs, candidates.front());
+    result.rawOfMatchedSelect.push_back(
+        static_cast<std::size_t>(listed - result.matchedRAWs.begin()));
+    result.matchedSelects.push_back(select);
+    if (listed == result.matchedRAWs.end())
       result.matchedRAWs.push_back(candidates.front());
   }
   result.notFoundCount = static_cast<std::int64_t>(result.unmatchedFiles.size());

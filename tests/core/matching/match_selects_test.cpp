@@ -178,6 +178,20 @@ TEST(MatchSelectsTest, SelectsSharingARawFileCountTwiceAndListItOnce) {
   EXPECT_EQ(result.matchedCount, 4);
   EXPECT_EQ(result.notFoundCount, 0);
   EXPECT_THAT(library.matchedRaws(result), ElementsAre("IMG_0001.CR2"));
+  EXPECT_THAT(result.rawOfMatchedSelect, ElementsAre(0, 0, 0, 0));
+}
+
+TEST(MatchSelectsTest, EachMatchedSelectNamesItsRawFile) {
+  const Library library({"IMG_2.jpg", "IMG_1-Edit.jpg", "IMG_3.jpg", "IMG_1 (2).jpg", "IMG_1.jpg"},
+                        {"b/IMG_2.CR2", "a/IMG_1.CR2", "IMG_3.NEF", "c/IMG_3.NEF"});
+  const MatchResult result = library.match();
+  std::vector<std::string> selectNames;
+  for (const FileURL& select : result.matchedSelects)
+    selectNames.emplace_back(select.lastPathComponent());
+  EXPECT_THAT(selectNames, ElementsAre("IMG_1 (2).jpg", "IMG_1-Edit.jpg", "IMG_1.jpg", "IMG_2.jpg"));
+  EXPECT_THAT(library.matchedRaws(result), ElementsAre("a/IMG_1.CR2", "b/IMG_2.CR2"));
+  EXPECT_THAT(result.rawOfMatchedSelect, ElementsAre(0, 0, 0, 1));
+  EXPECT_EQ(result.matchedCount, static_cast<std::int64_t>(result.matchedSelects.size()));
 }
 
 TEST(MatchSelectsTest, MatchedRawsFollowTheSelectsNameOrderNotTheWalk) {

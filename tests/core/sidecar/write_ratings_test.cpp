@@ -149,7 +149,7 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   const std::stop_source neverStopped;
   const RatingRunControl control{.stop = neverStopped.get_token(),
                                  .onBatchCommitted = [](std::size_t) {},
-                                 .recordChanges = {}};
+                                 .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}};
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
@@ -159,6 +159,39 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
               expected);
     EXPECT_EQ(snapshot(controlled), snapshot(sequential));
   }
+}
+
+// Each file's own rating: exactly one call after another with that rating,
+// and a file rated 0 is left alone, its sidecars and their links untouched,
+// even where another file shares them.
+TEST_P(WriteRatingsTest, EachFilesOwnRatingAnswersAsOneCallAfterAnother) {
+  TempFolder sequential;
+  TempFolder batch;
+  populate(sequential);
+  populate(batch);
+  std::vector<std::int64_t> ratings;
+  for (std::size_t i = 0; i < kRaws.size(); ++i)
+    ratings.push_back(static_cast<std::int64_t>(i % 6));
+  std::vector<RatingResult> expected;
+  const auto files = rawFiles(sequential);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (ratings[i] != 0)
+      expected.push_back(rateRawFileSequentially(ratings[i], files[i]));
+  std::vector<RatingResult> results;
+  std::vector<std::size_t> indices;
+  const std::size_t handled = writeRatings(
+      1, rawFiles(batch),
+      [&](std::size_t index, const RatingResult& result) {
+        indices.push_back(index);
+        results.push_back(result);
+      },
+      GetParam(), RatingRunControl{.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings, .rawFolder = std::nullopt, .recordChanges = {}});
+  EXPECT_EQ(handled, kRaws.size());
+  EXPECT_EQ(rerooted(batch, results), rerooted(sequential, expected));
+  EXPECT_TRUE(std::ranges::is_sorted(indices));
+  for (const std::size_t index : indices)
+    EXPECT_NE(ratings[index], 0) << index;
+  EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchSizes, WriteRatingsTest, testing::Values(1, 2, 5, kRatingBatchSize));
@@ -464,7 +497,7 @@ TEST(WriteRatingsControlTest, ReportsEachCommittedBatchOnceItsResultsAreOut) {
       RatingRunControl{.stop = {}, .onBatchCommitted = [&](std::size_t done) {
                          EXPECT_EQ(done, resultsOut);
                          reports.push_back(done);
-                       }, .recordChanges = {}});
+                       }, .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}});
   ASSERT_GE(reports.size(), 5U) << "22 files in batches of at most 5";
   EXPECT_EQ(std::ranges::adjacent_find(reports, std::greater_equal<>{}), reports.end())
       << "each report counts more files than the one before";
@@ -489,7 +522,7 @@ TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfte
         stop.request_stop();
       },
       5, RatingRunControl{.stop = stop.get_token(), .onBatchCommitted = {},
-                                       .recordChanges = {}});
+                                       .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}});
   ASSERT_EQ(handled, results.size());
   ASSERT_GT(handled, 0U);
   ASSERT_LT(handled, files.size());
@@ -510,7 +543,7 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
                     RatingRunControl{.stop = stop.get_token(),
                                      .onBatchCommitted =
                                          [&](std::size_t done) { reports.push_back(done); },
-                                     .recordChanges = {}}),
+                                     .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}}),
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());

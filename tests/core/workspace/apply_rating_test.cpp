@@ -129,7 +129,7 @@ TEST(ApplyRatingTest, CountsEachRawFileOnceAndNamesAFailingWholeNameSidecar) {
 TEST(ApplyRatingTest, EmptyListStillReports) {
   Workspace workspace;
   workspace.reportRatingRun(
-      RatingRunResult{.rated = 7, .alreadyRated = 0, .failures = {}, .notRated = 0});
+      RatingRunResult{.rated = 7, .alreadyRated = 0, .failures = {}, .notRated = 0, .leftAlone = 0});
   EXPECT_EQ(runWith(workspace, 1), "0 rated. 0 already rated this high or higher.");
 }
 

@@ -100,7 +100,7 @@ TEST_F(WorkspaceTest, ChoosingAFolderAgainClearsOnlyTheResult) {
     Workspace workspace = matched();
     workspace.chooseRating(4);
     workspace.reportRatingRun(
-        RatingRunResult{.rated = 1, .alreadyRated = 0, .failures = {}, .notRated = 0});
+        RatingRunResult{.rated = 1, .alreadyRated = 0, .failures = {}, .notRated = 0, .leftAlone = 0});
     const std::string message = workspace.resultMessage();
     if (rawRole)
       workspace.chooseRawFolder(tree.url("raw"));
@@ -121,7 +121,7 @@ TEST_F(WorkspaceTest, MatchingAgainLeavesRatingDialogsAndMessageAlone) {
   workspace.chooseRating(4);
   workspace.requestApply();
   workspace.reportRatingRun(
-      RatingRunResult{.rated = 1, .alreadyRated = 0, .failures = {}, .notRated = 0});
+      RatingRunResult{.rated = 1, .alreadyRated = 0, .failures = {}, .notRated = 0, .leftAlone = 0});
   const std::string message = workspace.resultMessage();
   tree.file("raw/2024/IMG_2.NEF");
   match(workspace);
@@ -179,7 +179,7 @@ TEST_F(WorkspaceTest, EachDialogOpensAndClosesOnlyItsOwnFlag) {
   EXPECT_EQ(workspace, start);
 
   workspace.reportRatingRun(
-      RatingRunResult{.rated = 2, .alreadyRated = 1, .failures = {}, .notRated = 0});
+      RatingRunResult{.rated = 2, .alreadyRated = 1, .failures = {}, .notRated = 0, .leftAlone = 0});
   workspace.requestApply();
   workspace.closeResultAlert();
   EXPECT_FALSE(workspace.showResultAlert());

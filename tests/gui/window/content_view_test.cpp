@@ -1,6 +1,7 @@
 #include "gui/views/file_name_model.h"
 #include "content_view_fixture.h"
 #include "gui/window/content_view.h"
+#include "support/picture_bytes.h"
 #include "gui/window/run_controller.h"
 #include "window_driver.h"
 
@@ -66,6 +67,7 @@ private slots:
   void matchAgainReplacesEachChangedListInOneReset();
   void applyCountsEachRawOnce();
   void refusedDropLeavesWorkspaceAlone();
+  void selectsOwnRatingsAreOfferedAndApplied();
   void undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone();
 
 private:
@@ -396,6 +398,62 @@ void ContentViewTest::refusedDropLeavesWorkspaceAlone() {
   QVERIFY(m_view->workspace() == before);
   QVERIFY(!dropArea(m_view.get(), "Selects")->errorText().isEmpty());
   QCOMPARE(dropArea(m_view.get(), "Selects")->nameLineText(), QString("Selects"));
+}
+
+// A select carrying its own stars brings the choice; with it on, the Apply
+// button and the confirmation tell both shares, and the sidecars get each
+// RAW file's own rating. Without rated selects the choice is not there.
+void ContentViewTest::selectsOwnRatingsAreOfferedAndApplied() {
+  const auto writeSelect = [this](const QString& name, const char* rating) {
+    std::ofstream(path("Selects/" + name).toStdString(), std::ios::binary)
+        << testing_support::minimalJpeg(
+               testing_support::jpegXmpSegment(testing_support::xmpPacket(rating)));
+  };
+  writeSelect("IMG_0001.jpg", "");
+  touch(path("RAW/IMG_0001.CR2"));
+  touch(path("RAW/IMG_0002.CR2"));
+  touch(path("RAW/IMG_0003.CR2"));
+  openView();
+  dropBothAndMatch();
+  const auto choice = [this]() -> QAbstractButton* {
+    for (QAbstractButton* button : m_view->findChildren<QAbstractButton*>())
+      if (button->accessibleName() == QStringLiteral("Use each select's own rating"))
+        return button;
+    return nullptr;
+  };
+  QVERIFY(choice() != nullptr);
+  QVERIFY(!isShown(choice(), m_view.get()));
+
+  writeSelect("IMG_0002-Edit.jpg", "4");
+  writeSelect("IMG_0003.jpg", "-1");
+  QTest::mouseClick(matchButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
+  QVERIFY(isShown(choice(), m_view.get()));
+  QVERIFY(!choice()->isChecked());
+  QCOMPARE(choice()->focusPolicy(), Qt::TabFocus);
+  QTest::mouseClick(starButton(m_view.get(), 2), Qt::LeftButton);
+  QCOMPARE(applyButton(m_view.get())->displayedText(), QString("APPLY TO 3 RAWS"));
+
+  choice()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(choice(), Qt::Key_Space);
+  QVERIFY(m_view->workspace().useSelectRatings());
+  QVERIFY(choice()->isChecked());
+  QCOMPARE(applyButton(m_view.get())->displayedText(), QString("APPLY OWN TO 1 \u00B7 TO 1 RAWS"));
+  QCOMPARE(applyButton(m_view.get())->starCount(), 2);
+
+  QTest::mouseClick(applyButton(m_view.get()), Qt::LeftButton);
+  QVERIFY(waitForRun(m_view.get()));
+  QCOMPARE(m_log->confirmations.size(), 1u);
+  QCOMPARE(m_log->confirmations[0].message,
+           QString("Apply each select's own rating to 1 matched RAW files and 2 star rating to 1 "
+                   "matched RAW files? 1 rejected in the selects will be left alone. Higher "
+                   "sidecar ratings will be kept."));
+  QCOMPARE(m_log->results.at(0).message,
+           QString("2 rated. 0 already rated this high or higher.\n"
+                   "1 left alone: rejected in the selects."));
+  QVERIFY(sidecarText(path("RAW/IMG_0001.xmp")).contains("xmp:Rating=\"2\""));
+  QVERIFY(sidecarText(path("RAW/IMG_0002.xmp")).contains("xmp:Rating=\"4\""));
+  QVERIFY(!QFileInfo::exists(path("RAW/IMG_0003.xmp")));
 }
 
 void ContentViewTest::undoGivesBackTheLastRunAndLeavesEditedSidecarsAlone() {

@@ -6,10 +6,12 @@
 
 #include "gui/window/content_view.h"
 #include "scaled_render.h"
+#include "picture_bytes.h"
 #include "window_driver.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QListView>
 #include <QPalette>
 #include <QStyle>
@@ -53,6 +55,49 @@ void makeShoot(const QString& root) {
        {"2026-06-14/DSC_1041.NEF", "2026-06-14/DSC_1042.NEF", "2026-06-14/DSC_1057.NEF",
         "2026-06-15/DSC_1063.NEF", "2026-06-15/DSC_1070.NEF", "2026-06-15/DSC_1071.NEF"})
     touch(raws + name);
+}
+
+// A second shoot whose selects carry their own stars, as a fast viewer leaves
+// them in the XMP: the window then offers to use them.
+void makeRatedShoot(const QString& root) {
+  const QString selects = root + "/Pictures/Porto/Selects/";
+  const QString raws = root + "/Pictures/Porto/RAW/";
+  QDir().mkpath(selects);
+  const std::pair<const char*, const char*> rated[] = {
+      {"DSC_2010.jpg", "5"}, {"DSC_2010-Edit.jpg", "3"}, {"DSC_2014.jpg", "4"},
+      {"DSC_2021.jpg", ""},  {"DSC_2033.jpg", "-1"},     {"DSC_2040.jpg", ""}};
+  for (const auto& [name, rating] : rated) {
+    QFile file(selects + name);
+    if (!file.open(QIODevice::WriteOnly))
+      continue;
+    const std::string bytes = testing_support::minimalJpeg(
+        testing_support::jpegXmpSegment(testing_support::xmpPacket(rating)));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  }
+  for (const char* name : {"DSC_2010.NEF", "DSC_2014.NEF", "DSC_2021.NEF", "DSC_2033.NEF",
+                           "DSC_2040.NEF"})
+    touch(raws + name);
+}
+
+void matchRatedShoot(ContentView& view, const QString& root) {
+  dropPath(dropArea(&view, "Selects"), root + "/Pictures/Porto/Selects");
+  dropPath(dropArea(&view, "RAW library"), root + "/Pictures/Porto/RAW");
+  matchButton(&view)->click();
+  waitForRun(&view);
+  starButton(&view, 2)->click();
+}
+
+QAbstractButton* selectRatingsChoice(ContentView& view) {
+  for (QAbstractButton* button : view.findChildren<QAbstractButton*>())
+    if (button->accessibleName() == QStringLiteral("Use each select's own rating"))
+      return button;
+  return nullptr;
+}
+
+void useRatedShootsOwnRatings(ContentView& view, const QString& root) {
+  matchRatedShoot(view, root);
+  if (QAbstractButton* choice = selectRatingsChoice(view))
+    choice->click();
 }
 
 struct Shot {
@@ -129,6 +174,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   makeShoot(home.path());
+  makeRatedShoot(home.path());
 
   const QString output = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(output);
@@ -142,6 +188,8 @@ int main(int argc, char** argv) {
          dropPath(dropArea(&view, "RAW library"),
                   root + "/Pictures/Lisbon/RAW/2026-06-14/DSC_1041.NEF");
        }},
+      {"own-ratings-offered", matchRatedShoot},
+      {"own-ratings", useRatedShootsOwnRatings},
   };
   // The focus ring on each stop of the tab order, in the light palette.
   const Shot focusShots[] = {
@@ -151,6 +199,15 @@ int main(int argc, char** argv) {
       {"focus-match", focusedOn([](ContentView& view) { return matchButton(&view); })},
       {"focus-rating", focusedOn([](ContentView& view) { return starButton(&view, 3); })},
       {"focus-apply", focusedOn([](ContentView& view) { return applyButton(&view); })},
+      {"focus-own-ratings",
+       [](ContentView& view, const QString& root) {
+         useRatedShootsOwnRatings(view, root);
+         view.activateWindow();
+         if (!QTest::qWaitForWindowActive(&view))
+           std::fputs("the window did not become active\n", stderr);
+         if (QAbstractButton* choice = selectRatingsChoice(view))
+           choice->setFocus(Qt::TabFocusReason);
+       }},
       {"focus-matched-list",
        focusedOn([](ContentView& view) { return listIn(view, "Matched RAWs"); })},
       {"focus-not-found-list",
