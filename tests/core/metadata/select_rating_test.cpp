@@ -7,6 +7,7 @@
 #include "select_rating_printer.h"
 #include "support/ci.h"
 #include "support/picture_bytes.h"
+#include "support/rated_selects.h"
 #include "support/temp_folder.h"
 
 #include <array>
@@ -25,25 +26,8 @@ namespace {
 
 using namespace testing_support;
 
-struct CommandOutput {
-  int status = -1;
-  std::string text;
-};
-
-CommandOutput runCommand(const std::string& command) {
-  CommandOutput output;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe)
-    return output;
-  std::array<char, 4096> buffer{};
-  while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-    output.text.append(buffer.data(), n);
-  output.status = ::pclose(pipe.release());
-  return output;
-}
-
 bool toolRuns(const std::string& command) {
-  return runCommand(command + " >/dev/null 2>&1").status == 0;
+  return runTool(command + " >/dev/null 2>&1").status == 0;
 }
 
 // Where a case's rating sits, as exiftool is told to write it, and what
@@ -127,7 +111,7 @@ private:
     m_folder.write("base.png", minimalPng());
     m_folder.write("base.tif", minimalTiff());
     const std::string folder = m_folder.path().string();
-    if (runCommand("heif-enc -q 50 -o '" + folder + "/base.heic' '" + folder +
+    if (runTool("heif-enc -q 50 -o '" + folder + "/base.heic' '" + folder +
                    "/base.png' >/dev/null 2>&1")
             .status != 0) {
       m_problem = "heif-enc could not make a HEIC file";
@@ -141,13 +125,13 @@ private:
                 << folder << "/base." << matrixCase.format << "\n-execute\n";
     }
     m_folder.write("arguments.txt", arguments.str());
-    const CommandOutput written = runCommand("exiftool -q -@ '" + folder + "/arguments.txt' 2>&1");
+    const ToolOutput written = runTool("exiftool -q -@ '" + folder + "/arguments.txt' 2>&1");
     if (written.status != 0) {
       m_problem = "exiftool could not write the pictures: " + written.text;
       return;
     }
-    const CommandOutput read =
-        runCommand("cd '" + folder +
+    const ToolOutput read =
+        runTool("cd '" + folder +
                    "' && exiftool -q -f -T -FileName -XMP-xmp:Rating -IFD0:Rating "
                    "-IFD0:RatingPercent -ext jpg -ext png -ext tif -ext heic . 2>&1");
     std::istringstream lines(read.text);
