@@ -31,7 +31,8 @@ mkdir -p "$work/Selects" "$work/RAW/day"
 : >"$work/RAW/day/B.NEF"
 
 run() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  # Its own range of display numbers, apart from the other X tests' :99 onwards.
+  xvfb-run -a -n 150 -s "-screen 0 1280x1024x24" dbus-run-session -- \
     /usr/bin/python3 "$script" "$app" "$@"
 }
 
