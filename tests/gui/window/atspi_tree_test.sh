@@ -30,15 +30,18 @@ mkdir -p "$work/Selects" "$work/RAW/day"
 : >"$work/RAW/A.CR2"
 : >"$work/RAW/day/B.NEF"
 
+# Each run starts from a display number of its own: an X server that has just
+# stopped can still make the next one on its number fail to start.
+next_display=150
 run() {
-  # Its own range of display numbers, apart from the other X tests' :99 onwards.
-  xvfb-run -a -n 150 -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  xvfb-run -a -n "$next_display" -s "-screen 0 1280x1024x24" dbus-run-session -- \
     /usr/bin/python3 "$script" "$app" "$@"
 }
 
 # Two test runs on one machine can race for the same free display number;
 # the loser's application never starts, so that case alone is tried again.
 check() {
+  next_display=$((next_display + 100))
   output=$(run "$@" 2>&1)
   status=$?
   if [ "$status" -ne 0 ] && printf '%s\n' "$output" | grep -q 'could not connect to display'; then
