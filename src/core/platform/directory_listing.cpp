@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,13 @@ unsigned heldFolderBudget() {
 bool isDescriptorShortage(int error) {
   return error == EMFILE || error == ENFILE;
 }
+
+// Descriptors the walk does not own come and go too: the C library opens a
+// file of its own when a new thread first allocates, and the application's
+// other threads open files. An open that finds none free while the walk holds
+// none is tried again after these pauses (1 ms, doubling: about 0.13 s in
+// all) before its folder is passed over as unreadable.
+constexpr int kOutsideShortageRetries = 7;
 
 // The descriptors a walk has open (folders being read, folders held for their
 // subfolders, and opens under way: each is counted before it is tried, so that
@@ -240,7 +248,7 @@ struct PendingFolder {
 // the walk lets go of the folders it holds for their subfolders; no folder is
 // taken again until one of the walk's descriptors is closed, or none is left
 // to close. Only a folder that cannot be opened while the walk holds no
-// descriptor at all is passed over as unreadable.
+// descriptor at all, not even after a few pauses, is passed over as unreadable.
 class ParallelWalk {
 public:
   ParallelWalk(std::span<const TreeEntryVisitor> visitors, const WalkControl& control)
@@ -454,8 +462,10 @@ private:
   // Opens a folder from its held parent, else by its full path. Nothing when
   // no descriptor is free but the walk holds some: the folder is to wait on
   // the stack. A folder that cannot be opened otherwise, or while the walk
-  // holds no descriptor at all, comes back closed: it cannot be read.
+  // holds no descriptor at all and after the pauses, comes back closed: it
+  // cannot be read.
   std::optional<CountedDescriptor> openFolder(PendingFolder& folder) {
+    int outsideRetries = 0;
     for (;;) {
       if (isStopping())
         return CountedDescriptor();
@@ -471,8 +481,11 @@ private:
         continue;
       case Shortage::AwaitAClose:
         return std::nullopt;
-      case Shortage::Unreadable:
-        return CountedDescriptor();
+      case Shortage::HeldOutside:
+        if (outsideRetries == kOutsideShortageRetries)
+          return CountedDescriptor();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 << outsideRetries++));
+        continue;
       }
     }
   }
@@ -497,11 +510,12 @@ private:
     return fd;
   }
 
-  enum class Shortage { TryAgain, AwaitAClose, Unreadable };
+  enum class Shortage { TryAgain, AwaitAClose, HeldOutside };
 
   // After an open found no descriptor free, having counted the walk's closes
   // at closedBefore: lets go of every folder held for its subfolders, and
-  // tells whether to try again now, after a close, or never.
+  // tells whether to try again now, after one of the walk's closes, or after
+  // a pause, since only descriptors the walk does not own are taken.
   Shortage afterShortage(std::uint64_t closedBefore) {
     // Closed after the lock is let go: closing may take it to wake waiting threads.
     std::vector<std::shared_ptr<const HeldFolder>> parents;
@@ -517,7 +531,7 @@ private:
     if (m_descriptors.closedSoFar() != closedBefore)
       return Shortage::TryAgain;
     if (!holdsAny)
-      return Shortage::Unreadable;
+      return Shortage::HeldOutside;
     m_descriptors.awaitAClose(closedBefore);
     return Shortage::AwaitAClose;
   }

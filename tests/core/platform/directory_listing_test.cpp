@@ -435,6 +435,41 @@ TEST_P(UnopenableFolderTest, PassesOverAFolderThatFindsNoDescriptorWhileTheWalkH
                                    r + "d/IMG_3.CR2"));
 }
 
+// Opens of "a" find no descriptor free a few times, as when another part of
+// the process (the C library's first allocation in a new thread reads a file)
+// holds the last one for a moment while the walk holds none.
+struct ShortForAMoment {
+  static std::atomic<int>& failuresLeft() {
+    static std::atomic<int> left = 0;
+    return left;
+  }
+  static bool fails(std::string_view path) {
+    if (!AlwaysShort<EMFILE>::isA(path) || failuresLeft().fetch_sub(1) <= 0)
+      return false;
+    errno = EMFILE;
+    return true;
+  }
+  static int openAt(int folderFd, const char* path, int flags, mode_t mode) {
+    return fails(path) ? -1 : ::openat(folderFd, path, flags, mode);
+  }
+  static int openPath(const char* path, int flags, mode_t mode) {
+    return fails(path) ? -1 : ::open(path, flags, mode);
+  }
+};
+
+TEST_P(TreeWalkTest, ReadsAFolderWhoseDescriptorWasTakenOutsideTheWalkForAMoment) {
+  TempTree tree;
+  tree.files({"a/IMG_1.CR2", "a/b/IMG_2.CR2"});
+  ShortForAMoment::failuresLeft() = 4;
+  ScopedSystemCalls calls;
+  calls->openAt = ShortForAMoment::openAt;
+  calls->open = ShortForAMoment::openPath;
+  const std::string r = tree.root() + "/";
+  EXPECT_THAT(walked(tree.root(), GetParam()),
+              UnorderedElementsAre(r + "a", r + "a/IMG_1.CR2", r + "a/b", r + "a/b/IMG_2.CR2"));
+  EXPECT_LE(ShortForAMoment::failuresLeft().load(), 0) << "the opens of a did not all fail";
+}
+
 TEST(ParallelWalkTest, FindsWhatTheCallingThreadAloneFindsAtEveryThreadCount) {
   TempTree tree;
   for (int year = 0; year < 6; ++year)
