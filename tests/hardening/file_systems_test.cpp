@@ -298,7 +298,8 @@ TEST_P(FileSystemsTest, ARunKilledMidwayLeavesEachSidecarOldOrNewAndARerunFinish
     EXPECT_EQ(killed.exitCode, -1) << "the run ended by itself: " << killed.out << killed.err;
     int changed = 0;
     ASSERT_EQ(sidecars.brokenSidecar(changed), "");
-    EXPECT_EQ(changed, moves);
+    // Renames on other threads may land before the kill does.
+    EXPECT_GE(changed, moves);
 
     const auto rerun = cli("rate --rating 4");
     EXPECT_EQ(rerun.exitCode, 0) << rerun.out << rerun.err;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -27,8 +28,6 @@ ReplacedFiles::~ReplacedFiles() {
 }
 
 std::optional<FileVersion> ReplacedFiles::hold(const FileURL& location) {
-  if (m_descriptors.size() >= kMostHeld)
-    release();
   // A path descriptor pins the file without reading it, and never follows a
   // link or blocks on a special file.
   FileDescriptor fd(::open(location.path().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -38,14 +37,24 @@ std::optional<FileVersion> ReplacedFiles::hold(const FileURL& location) {
   // is a different inode, not a change to this one going unnoticed.
   struct stat status {};
   const bool looked = ::fstat(fd.get(), &status) == 0;
-  m_descriptors.push_back(std::move(fd));
+  {
+    const std::lock_guard lock(m_mutex);
+    if (m_descriptors.size() >= kMostHeld)
+      releaseHeld();
+    m_descriptors.push_back(std::move(fd));
+  }
   if (!looked)
     return std::nullopt;
   return fileVersionOf(status);
 }
 
 void ReplacedFiles::release() {
-  wait();
+  const std::lock_guard lock(m_mutex);
+  releaseHeld();
+}
+
+void ReplacedFiles::releaseHeld() {
+  waitForReleased();
   std::vector<FileDescriptor> all = std::exchange(m_descriptors, {});
   const std::size_t threads =
       std::clamp<std::size_t>(all.size() / kFilesPerThread, 1, kReleaseThreads);
@@ -65,6 +74,11 @@ void ReplacedFiles::release() {
 }
 
 void ReplacedFiles::wait() {
+  const std::lock_guard lock(m_mutex);
+  waitForReleased();
+}
+
+void ReplacedFiles::waitForReleased() {
   m_releasing.clear();
 }
 

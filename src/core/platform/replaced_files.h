@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
   /// Waits until every held file is let go.
   ~ReplacedFiles();
 
-  /// Holds the file now at \p location and answers its version, so that the
+  /// Holds the file now at \p location (any thread) and answers its version, so that the
   /// caller can tell whether it is still the file it read. Holds nothing and
   /// answers none when nothing can be opened there; the rename then frees the
   /// file as usual.
@@ -38,6 +39,11 @@ public:
   void wait();
 
 private:
+  // With m_mutex held.
+  void releaseHeld();
+  void waitForReleased();
+
+  std::mutex m_mutex;
   std::vector<FileDescriptor> m_descriptors;
   std::vector<std::jthread> m_releasing;
 };

@@ -2,10 +2,12 @@
 
 #include "core/platform/file_error.h"
 #include "core/platform/file_system.h"
+#include "core/platform/parallel_work.h"
 
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -26,8 +28,13 @@ StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
 FileURL stagingFolder(const SidecarWrite& write) {
   const FileURL target = write.kind == SidecarWrite::Kind::Create
                              ? write.sidecar
-                             : write.place.value_or(resolvingSymlinks(write.sidecar));
+                         : write.place ? *write.place
+                                       : resolvingSymlinks(write.sidecar);
   return target.deletingLastPathComponent();
+}
+
+bool isWrite(const BatchEntry& entry) {
+  return entry.decision && *entry.decision && entry.decision->value();
 }
 
 bool isAlreadyThere(const Error& error) {
@@ -46,28 +53,58 @@ void BatchCommit::commit(std::span<BatchEntry> entries) {
 // A batch holds every temporary and every replaced file until its renames
 // are done, where one call after another would have freed each replaced
 // file before writing the next. So when the file system runs out of space,
-// what is staged is committed, the replaced files are let go, and the
-// remaining files go on in rounds of half as many, down to one at a time: a
-// file fails for want of space only when nothing is held that one call
-// after another would not hold. Answers the entry to start the next round at.
+// what is staged before the file that found no room is committed, the
+// replaced files are let go, and the remaining files go on in rounds of half
+// as many, down to one at a time: a file fails for want of space only when
+// nothing is held that one call after another would not hold. The files of a
+// round are staged at once, so those after the one that found no room are
+// taken back and staged again later. Answers the entry to start the next
+// round at.
 std::size_t BatchCommit::commitRound(std::span<BatchEntry> entries, std::size_t first,
                                      std::size_t& roundSize) {
-  std::size_t staged = 0;
-  std::size_t next = first;
-  bool outOfSpace = false;
-  for (; next < entries.size() && staged < roundSize; ++next) {
-    if (!stageDecided(entries[next])) {
-      outOfSpace = true;
-      break;
+  std::size_t end = first;
+  std::vector<BatchEntry*> writes;
+  for (; end < entries.size() && writes.size() < roundSize; ++end) {
+    if (!isWrite(entries[end]))
+      continue;
+    prepareFolder(stagingFolder(*entries[end].decision->value()));
+    writes.push_back(&entries[end]);
+  }
+  std::vector<char> roomLeft(writes.size(), 1);
+  forEachInParallel(writes.size(), m_threads,
+                    [&](std::size_t i) { roomLeft[i] = stage(*writes[i]) ? 1 : 0; });
+
+  // The first write, in list order, that found no room.
+  std::size_t full = writes.size();
+  for (std::size_t i = 0; i < writes.size() && full == writes.size(); ++i)
+    if (roomLeft[i] == 0)
+      full = i;
+  std::size_t next = end;
+  bool laterHeldSpace = false;
+  if (full < writes.size()) {
+    next = static_cast<std::size_t>(writes[full] - entries.data());
+    for (std::size_t i = full + 1; i < writes.size(); ++i) {
+      laterHeldSpace = laterHeldSpace || writes[i]->staged.has_value();
+      writes[i]->staged.reset();
+      writes[i]->result = true;
     }
-    if (entries[next].staged)
+  }
+  std::size_t staged = 0;
+  for (std::size_t i = first; i < next; ++i) {
+    BatchEntry& entry = entries[i];
+    if (entry.decision && !*entry.decision)
+      entry.result = std::unexpected(entry.decision->error());
+    else if (entry.decision && !entry.decision->value())
+      entry.result = false;
+    entry.decision.reset();
+    if (entry.staged)
       ++staged;
   }
   if (staged > 0)
     finishRound(entries.subspan(first, next - first));
-  if (!outOfSpace)
+  if (full == writes.size())
     return next;
-  if (staged > 0) {
+  if (staged > 0 || laterHeldSpace) {
     roundSize = std::max<std::size_t>(staged / 2, 1);
   } else if (!m_releasing) {
     // The failure stands: it is the one a call made now would meet.
@@ -83,9 +120,15 @@ void BatchCommit::finishRound(std::span<BatchEntry> round) {
   flushStaged(round);
   if (!recordRound(round))
     return;
-  std::set<std::string> folders;
+  std::vector<BatchEntry*> staged;
   for (BatchEntry& entry : round)
-    moveIntoPlace(entry, folders);
+    if (entry.staged)
+      staged.push_back(&entry);
+  forEachInParallel(staged.size(), m_threads, [&](std::size_t i) { moveIntoPlace(*staged[i]); });
+  std::set<std::string> folders;
+  for (BatchEntry* entry : staged)
+    if (!entry->renamedIn.empty())
+      folders.insert(std::exchange(entry->renamedIn, {}));
   for (const auto& folder : folders)
     syncFolder(*FileURL::fromPath(folder));
   // The old files are freed while the next batch is prepared.
@@ -119,25 +162,11 @@ bool BatchCommit::recordRound(std::span<BatchEntry> round) {
   return recorded.has_value();
 }
 
-// False when the file system has no room for the entry's temporary: its
-// decision is then kept, to be staged again once the files before it are
-// in place.
-bool BatchCommit::stageDecided(BatchEntry& entry) {
-  if (!entry.decision)
-    return true;
-  SidecarDecision& decision = *entry.decision;
-  if (!decision)
-    entry.result = std::unexpected(decision.error());
-  else if (!*decision)
-    entry.result = false;
-  else if (!stage(entry, **decision))
-    return false;
-  entry.decision.reset();
-  return true;
-}
-
-bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
-  prepareFolder(stagingFolder(write));
+// False when the file system has no room for the entry's temporary. The
+// decision stays with the entry, to be staged again should the round take
+// the entry back. Any thread.
+bool BatchCommit::stage(BatchEntry& entry) {
+  const SidecarWrite& write = entry.decision->value().value();
   auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
                                   StagedFile::Durability::Deferred, write.place);
   if (!staged) {
@@ -155,7 +184,7 @@ bool BatchCommit::stage(BatchEntry& entry, const SidecarWrite& write) {
 
 // One flush per file system instead of one per file; where that fails, each
 // file is flushed on its own so that each answers for itself.
-void BatchCommit::flushStaged(std::span<BatchEntry> round) {
+void BatchCommit::flushStaged(std::span<BatchEntry> round) const {
   std::vector<BatchEntry*> staged;
   std::vector<FileURL> folders;
   for (BatchEntry& entry : round) {
@@ -165,20 +194,19 @@ void BatchCommit::flushStaged(std::span<BatchEntry> round) {
     folders.push_back(entry.staged->target().deletingLastPathComponent());
   }
   const std::vector<bool> durable = syncFileSystems(folders);
-  for (std::size_t i = 0; i < staged.size(); ++i) {
+  forEachInParallel(staged.size(), m_threads, [&](std::size_t i) {
     if (durable[i])
-      continue;
+      return;
     BatchEntry& entry = *staged[i];
     if (auto flushed = entry.staged->flush(); !flushed) {
       entry.result = std::unexpected(flushed.error());
       entry.staged.reset();
     }
-  }
+  });
 }
 
-void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders) {
-  if (!entry.staged)
-    return;
+// Any thread: each entry is a sidecar of its own.
+void BatchCommit::moveIntoPlace(BatchEntry& entry) {
   if (entry.kind == SidecarWrite::Kind::Replace) {
     // The last look before the rename: a batch may have read this sidecar
     // seconds ago, and another program's save since then must not be
@@ -199,7 +227,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry, std::set<std::string>& folder
   const FileURL folder = entry.staged->target().deletingLastPathComponent();
   entry.staged.reset();
   if (moved) {
-    folders.insert(folder.path());
+    entry.renamedIn = folder.path();
     return;
   }
   entry.result = std::unexpected(moved.error());

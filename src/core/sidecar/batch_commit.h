@@ -46,6 +46,8 @@ struct BatchEntry {
   /// bytes read (none for a new sidecar) and the bytes staged.
   std::optional<std::string> oldBytes;
   std::string newBytes;
+  /// The folder its rename changed, to be flushed; empty until then.
+  std::string renamedIn;
 };
 
 /// Where a run's changes are recorded, and the list whose indexes the
@@ -58,15 +60,18 @@ struct ChangeRecording {
 /// The commit rounds of a rating run: the decided sidecars of a batch are
 /// staged as hidden temporaries in list order, made durable with one flush
 /// per file system, renamed into place (no-replace for new sidecars) and
-/// their folders flushed once. One lives for a whole run, since what it
-/// cleans up and lets go spans batches.
+/// their folders flushed once. Temporaries are written, flushed and renamed on
+/// several threads at once; the sidecars of one batch never touch each other,
+/// so the order among them is not seen. One lives for a whole run, since what
+/// it cleans up and lets go spans batches.
 class BatchCommit {
 public:
   /// \p rawFolder, when given, is what sidecars are resolved beneath;
   /// \p recording, when given, is told each round's changes. Both must outlive this object.
+  /// \p threads is how many files are staged, flushed and renamed at once.
   explicit BatchCommit(const ChosenFolder* rawFolder = nullptr,
-                       const ChangeRecording* recording = nullptr)
-      : m_rawFolder(rawFolder), m_recording(recording) {}
+                       const ChangeRecording* recording = nullptr, unsigned threads = 1)
+      : m_rawFolder(rawFolder), m_recording(recording), m_threads(threads) {}
 
   /// Commits every decided entry of \p entries and gives each its final
   /// answer, exactly as writing them one after another would: a sidecar whose
@@ -78,15 +83,15 @@ public:
 private:
   std::size_t commitRound(std::span<BatchEntry> entries, std::size_t first, std::size_t& roundSize);
   void finishRound(std::span<BatchEntry> round);
-  bool stageDecided(BatchEntry& entry);
-  bool stage(BatchEntry& entry, const SidecarWrite& write);
-  static void flushStaged(std::span<BatchEntry> round);
-  void moveIntoPlace(BatchEntry& entry, std::set<std::string>& folders);
+  bool stage(BatchEntry& entry);
+  void flushStaged(std::span<BatchEntry> round) const;
+  void moveIntoPlace(BatchEntry& entry);
   bool recordRound(std::span<BatchEntry> round);
   void prepareFolder(const FileURL& folder);
 
   const ChosenFolder* m_rawFolder;
   const ChangeRecording* m_recording;
+  unsigned m_threads;
   std::set<std::string> m_cleanedFolders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;

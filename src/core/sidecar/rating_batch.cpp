@@ -1,9 +1,9 @@
 #include "core/sidecar/rating_batch.h"
 
+#include "core/platform/parallel_work.h"
 #include "core/sidecar/rating_range.h"
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -28,28 +28,46 @@ bool RatingBatch::isFull(std::size_t batchSize) const {
          m_folders.size() >= kMaxClaimedFolders;
 }
 
-bool RatingBatch::touchesPending(const SidecarTarget& target) {
-  if (m_pendingPaths.empty())
-    return false;
+void RatingBatch::spell(SidecarJob& job) {
+  // A rating out of range fails before any file is looked at.
+  job.spelled = isValidRating(job.rating) ? m_spellings.resolve(job.target)
+                                          : std::expected<SidecarTarget, Error>(job.target);
+}
+
+void RatingBatch::read(SidecarJob& job, const ChosenFolder* rawFolder) {
+  if (job.spelled && *job.spelled)
+    job.read = readSidecar(job.rating, **job.spelled, rawFolder);
+}
+
+bool RatingBatch::touchesPending(const SidecarJob& job) const {
   // A sidecar that cannot be spelled fails without touching any file.
-  const auto spelled = m_spellings.resolve(target);
-  if (!spelled)
+  if (m_pendingPaths.empty() || !job.spelled || !*job.spelled || !job.read)
     return false;
-  const FileURL& sidecar = spelled->sidecar;
+  const FileURL& sidecar = (*job.spelled)->sidecar;
   if (m_pendingPaths.contains(sidecar.path()))
     return true;
-  if (const auto identity = fileIdentity(sidecar); identity && m_pendingFiles.contains(*identity))
-    return true;
-  // A link to nowhere may lead to a sidecar this batch is about to create.
+  const std::expected<SidecarRead, Error>& read = *job.read;
+  if (!read) {
+    // Its refusal may be owed to a pending file: look the way a reading would.
+    if (const auto identity = fileIdentity(sidecar);
+        identity && m_pendingFiles.contains(*identity))
+      return true;
+    return isDanglingLink(sidecar);
+  }
+  if (read->existing)
+    return m_pendingFiles.contains(*read->existing);
+  // A link to nowhere may lead to a sidecar this batch is about to create;
+  // resolved beneath the RAW folder, such a link shows as a place elsewhere.
+  if (read->place)
+    return read->place->path() != sidecar.path();
   return isDanglingLink(sidecar);
 }
 
-void RatingBatch::add(std::size_t index, std::int64_t rating, const SidecarTarget& target,
-                      bool closesRawFile) {
-  BatchEntry entry{.index = index,
-                   .rating = rating,
-                   .target = target,
-                   .closesRawFile = closesRawFile,
+void RatingBatch::add(SidecarJob& job) {
+  BatchEntry entry{.index = job.index,
+                   .rating = job.rating,
+                   .target = job.target,
+                   .closesRawFile = job.closesRawFile,
                    .result = true,
                    .read = std::nullopt,
                    .decision = std::nullopt,
@@ -57,18 +75,16 @@ void RatingBatch::add(std::size_t index, std::int64_t rating, const SidecarTarge
                    .kind = SidecarWrite::Kind::Create,
                    .replaced = std::nullopt,
                    .oldBytes = std::nullopt,
-                   .newBytes = {}};
-  // A rating out of range fails before any file is looked at.
-  auto spelled = isValidRating(rating) ? m_spellings.resolve(target)
-                                         : std::expected<SidecarTarget, Error>(target);
-  if (!spelled) {
-    entry.result = std::unexpected(spelled.error());
+                   .newBytes = {},
+                   .renamedIn = {}};
+  if (!*job.spelled) {
+    entry.result = std::unexpected(job.spelled->error());
     ++m_sidecarCount;
     m_entries.push_back(std::move(entry));
     return;
   }
-  entry.target = *spelled;
-  auto read = readSidecar(rating, entry.target, m_rawFolder);
+  entry.target = **job.spelled;
+  std::expected<SidecarRead, Error>& read = *job.read;
   if (!read) {
     entry.result = std::unexpected(read.error());
     ++m_sidecarCount;
@@ -116,44 +132,29 @@ void RatingBatch::markPending(const SidecarRead& read) {
   m_folders.insert(read.sidecar.deletingLastPathComponent().path());
   if (!read.existing)
     return;
-  const FileURL target = read.place.value_or(resolvingSymlinks(read.sidecar));
+  const FileURL target = read.place ? *read.place : resolvingSymlinks(read.sidecar);
   m_pendingPaths.insert(target.path());
   m_folders.insert(target.deletingLastPathComponent().path());
   m_pendingFiles.insert(*read.existing);
 }
 
 // Deciding touches no file, so the files of a batch are decided on several
-// threads; staging and everything after it stays in list order.
+// threads; staging and everything after it answers in list order.
 void RatingBatch::decideAll() {
   std::vector<BatchEntry*> undecided;
   for (BatchEntry& entry : m_entries)
     if (entry.read)
       undecided.push_back(&entry);
-  if (undecided.empty())
-    return;
-  const std::span<BatchEntry*> all(undecided);
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                      std::min(kMostDecidingThreads, all.size()));
-  const std::size_t share = (all.size() + threads - 1) / threads;
-  std::vector<std::jthread> helpers;
-  for (std::size_t start = share; start < all.size(); start += share) {
-    const auto part = all.subspan(start, std::min(share, all.size() - start));
-    try {
-      helpers.emplace_back([this, part] { decide(part); });
-    } catch (const std::system_error&) {
-      decide(part);
-    }
-  }
-  decide(all.first(std::min(share, all.size())));
+  const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
+      std::thread::hardware_concurrency(), 1, kMostDecidingThreads));
+  forEachInParallel(undecided.size(), threads, [&](std::size_t i) { decide(*undecided[i]); });
 }
 
-void RatingBatch::decide(std::span<BatchEntry* const> entries) const {
-  for (BatchEntry* entry : entries) {
-    if (m_recording != nullptr && entry->read->existing)
-      entry->oldBytes = entry->read->document;
-    entry->decision = decideSidecarWrite(entry->rating, std::move(*entry->read));
-    entry->read.reset();
-  }
+void RatingBatch::decide(BatchEntry& entry) const {
+  if (m_recording != nullptr && entry.read->existing)
+    entry.oldBytes = entry.read->document;
+  entry.decision = decideSidecarWrite(entry.rating, std::move(*entry.read));
+  entry.read.reset();
 }
 
 } // namespace quillmere

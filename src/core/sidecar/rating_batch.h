@@ -10,12 +10,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace quillmere {
+
+/// One sidecar of a rating run on its way into a batch: spelled and read
+/// ahead, on any thread, so that many are read at once; taken into the batch
+/// in list order.
+struct SidecarJob {
+  /// The RAW file's place in the run's list.
+  std::size_t index = 0;
+  /// The rating this sidecar is to hold at least.
+  std::int64_t rating = 1;
+  /// As the RAW file's name gives it, before spelling.
+  SidecarTarget target;
+  /// Whether this is the RAW file's last sidecar.
+  bool closesRawFile = true;
+  /// Spelled as on disk; none until spelled.
+  std::optional<std::expected<SidecarTarget, Error>> spelled;
+  /// What stands there; none until read (or when not to be read: a rating out
+  /// of range, a sidecar that cannot be spelled).
+  std::optional<std::expected<SidecarRead, Error>> read;
+
+  /// Forgets the spelling and the reading: what a commit may have changed.
+  void forget() {
+    spelled.reset();
+    read.reset();
+  }
+};
 
 /// The bookkeeping of one batch of a rating run: the sidecars read but not yet
 /// in place, which files and folders they touch, and the answers, handed out
@@ -27,27 +54,37 @@ class RatingBatch {
 public:
   /// \p rawFolder, when given, is what sidecars are resolved beneath (see
   /// readSidecar); \p recording, when given, is told each round's changes
-  /// before its renames. Both must outlive the batch.
+  /// before its renames. Both must outlive the batch. \p threads is how many
+  /// threads stage and put sidecars in place at once.
   explicit RatingBatch(const RatingResultHandler& onResult, const ChosenFolder* rawFolder = nullptr,
-                       const ChangeRecording* recording = nullptr)
-      : m_onResult(onResult), m_recording(recording), m_commit(rawFolder, recording),
+                       const ChangeRecording* recording = nullptr, unsigned threads = 1)
+      : m_onResult(onResult), m_recording(recording), m_commit(rawFolder, recording, threads),
         m_rawFolder(rawFolder) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
   [[nodiscard]] bool isFull(std::size_t batchSize) const;
 
-  /// True when \p target, spelled as on disk, is or may lead to a sidecar
-  /// this batch has pending.
-  [[nodiscard]] bool touchesPending(const SidecarTarget& target);
+  /// How many sidecars the batch holds, as isFull counts them.
+  [[nodiscard]] std::size_t size() const { return m_sidecarCount; }
 
-  /// Reads \p target (spelled as on disk, see SidecarSpellings), the sidecar
-  /// of the RAW file at \p index that is to hold at least \p rating;
-  /// \p closesRawFile marks that file's last sidecar. Sidecars are read in list order and
-  /// decided and staged at commit: the next one's check for a pending sidecar
-  /// needs no more than the reading.
-  void add(std::size_t index, std::int64_t rating, const SidecarTarget& target,
-           bool closesRawFile);
+  /// Spells \p job's sidecar as on disk (see SidecarSpellings), from this
+  /// batch's listings. On the batch's thread.
+  void spell(SidecarJob& job);
+
+  /// Reads what stands at \p job's spelled sidecar. Touches nothing the batch
+  /// holds: any thread, many jobs at once.
+  static void read(SidecarJob& job, const ChosenFolder* rawFolder);
+
+  /// True when \p job's sidecar, spelled and read, is or may lead to a
+  /// sidecar this batch has pending: its reading is then out of date once the
+  /// batch is committed.
+  [[nodiscard]] bool touchesPending(const SidecarJob& job) const;
+
+  /// Takes \p job, spelled and read, into the batch. Sidecars are taken in
+  /// list order and decided and staged at commit: the next one's check for a
+  /// pending sidecar needs no more than the reading.
+  void add(SidecarJob& job);
 
   /// Decides, stages and puts in place every sidecar read, hands out the
   /// answers of the RAW files completed, and starts an empty batch.
@@ -57,7 +94,7 @@ private:
   void report(const BatchEntry& entry);
   void markPending(const SidecarRead& read);
   void decideAll();
-  void decide(std::span<BatchEntry* const> entries) const;
+  void decide(BatchEntry& entry) const;
 
   const RatingResultHandler& m_onResult;
   const ChangeRecording* m_recording;

@@ -16,6 +16,13 @@ namespace quillmere {
 /// How many sidecars share one flush of the file system.
 inline constexpr std::size_t kRatingBatchSize = 512;
 
+/// The most threads a rating run keeps sidecar requests in flight on.
+inline constexpr unsigned kMaxRatingThreads = 64;
+
+/// The threads a rating run works on: QUILLMERE_RATING_THREADS when it holds
+/// a whole number from 1 to kMaxRatingThreads (for measuring), else the default.
+[[nodiscard]] unsigned ratingThreadCount();
+
 /// What a caller may hand a rating run besides the files; every part is
 /// optional, and a run without them does exactly what it would do without.
 struct RatingRunControl {
@@ -39,6 +46,9 @@ struct RatingRunControl {
   /// Told what each batch is about to change, old bytes included, before its
   /// renames: what undoing the run needs (see SidecarChangeRecorder).
   SidecarChangeRecorder recordChanges;
+  /// How many threads read, stage and replace sidecars at once; 0 for
+  /// ratingThreadCount(). The results are the same at every count.
+  unsigned threads = 0;
 };
 
 /// The rating run of the application (rateFiles calls it). Writes \p rating
@@ -46,8 +56,9 @@ struct RatingRunControl {
 /// The results are those of rateRawFileSequentially for the files one after
 /// another, on a nearly full file system too (out of space, a batch goes on in
 /// smaller rounds); sidecars are flushed to disk together, and an interruption
-/// at any moment leaves each sidecar either old or new. Updates are worked out
-/// on a few threads, all finished on return. Temporaries left by interrupted
+/// at any moment leaves each sidecar either old or new. Sidecars are read,
+/// staged and put in place on several threads at once (control.threads), all
+/// finished on return. Temporaries left by interrupted
 /// earlier runs are removed from the folders written to. Returns how many
 /// files, from the start of the list, were handled (left-alone ones included):
 /// all of them unless \p control stopped the run.

@@ -13,9 +13,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <set>
+#include <string>
 #include <sys/resource.h>
+#include <tuple>
+#include <vector>
 
 namespace quillmere {
 
@@ -136,7 +140,40 @@ std::vector<RatingResult> rerooted(const TempFolder& folder, std::vector<RatingR
   return results;
 }
 
-class WriteRatingsTest : public testing::TestWithParam<std::size_t> {};
+// A batch size and a thread count.
+class WriteRatingsTest : public testing::TestWithParam<std::tuple<std::size_t, unsigned>> {
+protected:
+  static std::size_t batchSize() { return std::get<0>(GetParam()); }
+  static unsigned threads() { return std::get<1>(GetParam()); }
+};
+
+// The run's guarantees hold on one thread as on many.
+class WriteRatingsFaultTest : public testing::TestWithParam<unsigned> {
+protected:
+  static RatingRunControl onThreads() {
+    RatingRunControl control;
+    control.threads = GetParam();
+    return control;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Threads, WriteRatingsFaultTest, testing::Values(1U, 16U),
+                         [](const auto& test) { return "threads" + std::to_string(test.param); });
+
+// What the seam's calls saw, in order, from any thread.
+struct CallLog {
+  static inline std::mutex mutex;
+  static inline std::vector<std::string> calls;
+
+  static void clear() {
+    const std::lock_guard lock(mutex);
+    calls.clear();
+  }
+  static void add(const char* call) {
+    const std::lock_guard lock(mutex);
+    calls.emplace_back(call);
+  }
+};
 
 TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   TempFolder sequential;
@@ -149,13 +186,18 @@ TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
   const std::stop_source neverStopped;
   const RatingRunControl control{.stop = neverStopped.get_token(),
                                  .onBatchCommitted = [](std::size_t) {},
-                                 .fileRatings = {}, .rawFolder = std::nullopt, .recordChanges = {}};
+                                 .fileRatings = {},
+                                 .rawFolder = std::nullopt,
+                                 .recordChanges = {},
+                                 .threads = threads()};
+  RatingRunControl plain;
+  plain.threads = threads();
   for (const std::int64_t rating : {3, 3, 4, 0}) {
     SCOPED_TRACE(rating);
     const auto expected = rerooted(sequential, oneByOne(rating, rawFiles(sequential)));
-    EXPECT_EQ(rerooted(batch, batched(rating, rawFiles(batch), GetParam())), expected);
+    EXPECT_EQ(rerooted(batch, batched(rating, rawFiles(batch), batchSize(), plain)), expected);
     EXPECT_EQ(snapshot(batch), snapshot(sequential));
-    EXPECT_EQ(rerooted(controlled, batched(rating, rawFiles(controlled), GetParam(), control)),
+    EXPECT_EQ(rerooted(controlled, batched(rating, rawFiles(controlled), batchSize(), control)),
               expected);
     EXPECT_EQ(snapshot(controlled), snapshot(sequential));
   }
@@ -185,7 +227,13 @@ TEST_P(WriteRatingsTest, EachFilesOwnRatingAnswersAsOneCallAfterAnother) {
         indices.push_back(index);
         results.push_back(result);
       },
-      GetParam(), RatingRunControl{.stop = {}, .onBatchCommitted = {}, .fileRatings = ratings, .rawFolder = std::nullopt, .recordChanges = {}});
+      batchSize(),
+      RatingRunControl{.stop = {},
+                       .onBatchCommitted = {},
+                       .fileRatings = ratings,
+                       .rawFolder = std::nullopt,
+                       .recordChanges = {},
+                       .threads = threads()});
   EXPECT_EQ(handled, kRaws.size());
   EXPECT_EQ(rerooted(batch, results), rerooted(sequential, expected));
   EXPECT_TRUE(std::ranges::is_sorted(indices));
@@ -194,32 +242,34 @@ TEST_P(WriteRatingsTest, EachFilesOwnRatingAnswersAsOneCallAfterAnother) {
   EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
 
-INSTANTIATE_TEST_SUITE_P(BatchSizes, WriteRatingsTest, testing::Values(1, 2, 5, kRatingBatchSize));
+INSTANTIATE_TEST_SUITE_P(BatchSizesAndThreads, WriteRatingsTest,
+                         testing::Combine(testing::Values(1, 2, 5, kRatingBatchSize),
+                                          testing::Values(1U, 16U)));
 
-TEST(WriteRatingsFaultTest, EveryTemporaryIsOnDiskBeforeAnyRename) {
-  static std::vector<std::string> calls;
-  calls.clear();
+TEST_P(WriteRatingsFaultTest, EveryTemporaryIsOnDiskBeforeAnyRename) {
+  CallLog::clear();
   TempFolder folder;
   populate(folder);
   ScopedSystemCalls scope;
   scope->syncfs = [](int fd) {
-    calls.push_back("syncfs");
+    CallLog::add("syncfs");
     return ::syncfs(fd);
   };
   scope->rename = [](const char* from, const char* to) {
-    calls.push_back("rename");
+    CallLog::add("rename");
     return ::rename(from, to);
   };
   scope->renameNoReplace = [](const char* from, const char* to) {
-    calls.push_back("rename");
+    CallLog::add("rename");
     return realSystemCalls().renameNoReplace(from, to);
   };
-  static_cast<void>(batched(3, rawFiles(folder)));
+  static_cast<void>(batched(3, rawFiles(folder), kRatingBatchSize, onThreads()));
+  const auto& calls = CallLog::calls;
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "syncfs");
 }
 
-TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
+TEST_P(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
   TempFolder sequential;
   TempFolder batch;
   populate(sequential);
@@ -227,15 +277,14 @@ TEST(WriteRatingsFaultTest, FailedFileSystemFlushFallsBackToFlushingEachFile) {
   const auto expected = rerooted(sequential, oneByOne(3, rawFiles(sequential)));
   ScopedSystemCalls calls;
   failWith(calls->syncfs, EIO);
-  EXPECT_EQ(rerooted(batch, batched(3, rawFiles(batch))), expected);
+  EXPECT_EQ(rerooted(batch, batched(3, rawFiles(batch), kRatingBatchSize, onThreads())), expected);
   EXPECT_EQ(snapshot(batch), snapshot(sequential));
 }
 
 // A share or a card mounted through FUSE never hears of syncfs, so there
 // every temporary has to be flushed on its own before the first rename.
-TEST(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRename) {
-  static std::vector<std::string> calls;
-  calls.clear();
+TEST_P(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRename) {
+  CallLog::clear();
   TempFolder folder;
   populate(folder);
   ScopedSystemCalls scope;
@@ -245,22 +294,23 @@ TEST(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRename
     return answer;
   };
   scope->syncfs = [](int) {
-    calls.emplace_back("syncfs");
+    CallLog::add("syncfs");
     return 0;
   };
   scope->fsync = [](int fd) {
-    calls.emplace_back("fsync");
+    CallLog::add("fsync");
     return ::fsync(fd);
   };
   scope->rename = [](const char* from, const char* to) {
-    calls.emplace_back("rename");
+    CallLog::add("rename");
     return ::rename(from, to);
   };
   scope->renameNoReplace = [](const char* from, const char* to) {
-    calls.emplace_back("rename");
+    CallLog::add("rename");
     return realSystemCalls().renameNoReplace(from, to);
   };
-  static_cast<void>(batched(3, rawFiles(folder)));
+  static_cast<void>(batched(3, rawFiles(folder), kRatingBatchSize, onThreads()));
+  const auto& calls = CallLog::calls;
   EXPECT_EQ(std::ranges::count(calls, "syncfs"), 0);
   // However the batches fall, no rename comes before a flush of its own.
   std::ptrdiff_t flushes = 0;
@@ -275,7 +325,7 @@ TEST(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRename
   EXPECT_GT(renames, 0);
 }
 
-TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
+TEST_P(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
   using Inject = void (*)(SystemCalls&);
   const Inject faults[] = {
       [](SystemCalls& c) {
@@ -298,7 +348,7 @@ TEST(WriteRatingsFaultTest, FailuresLeaveEverySidecarOldAndNoTemporary) {
     {
       ScopedSystemCalls calls;
       inject(systemCalls());
-      results = batched(3, rawFiles(folder));
+      results = batched(3, rawFiles(folder), kRatingBatchSize, onThreads());
     }
     EXPECT_EQ(snapshot(folder), before);
     const auto failedWithInjectedError =
@@ -330,16 +380,18 @@ struct Interloper {
   // Per sidecar name: the rating it saves, and how many saves it has left.
   static inline std::map<std::string, std::pair<int, int>> plans;
   static inline std::map<std::string, int> saves;
+  static inline std::mutex mutex;
 
   static int open(const char* path, int flags, mode_t mode) {
     const fs::path temporary(path);
     const std::string name = temporary.filename().string();
     const auto infix = name.find(".quillmere-");
     if ((flags & O_CREAT) != 0 && name.starts_with('.') && infix != std::string::npos) {
+      const std::lock_guard lock(mutex);
       const std::string sidecar = name.substr(1, infix - 1);
       if (auto plan = plans.find(sidecar); plan != plans.end() && plan->second.second > 0) {
         --plan->second.second;
-        const fs::path theirs = temporary.parent_path() / ".their.tmp";
+        const fs::path theirs = temporary.parent_path() / (".their-" + sidecar + ".tmp");
         std::ofstream(theirs, std::ios::binary) << theirSave(plan->second.first, ++saves[sidecar]);
         fs::rename(theirs, temporary.parent_path() / sidecar);
       }
@@ -357,7 +409,7 @@ std::string raisedFrom1(std::string document, char rating) {
 // left to write), G's whole-name sidecar saved once, and K's saved again and
 // again: each is read again, and no save is written over with bytes read
 // before it. Batched and one by one alike.
-TEST(WriteRatingsFaultTest, ASaveBetweenTheReadAndTheRenameIsReadAgain) {
+TEST_P(WriteRatingsFaultTest, ASaveBetweenTheReadAndTheRenameIsReadAgain) {
   for (const bool batch : {true, false}) {
     SCOPED_TRACE(batch ? "batched" : "one by one");
     TempFolder folder;
@@ -375,7 +427,7 @@ TEST(WriteRatingsFaultTest, ASaveBetweenTheReadAndTheRenameIsReadAgain) {
     {
       ScopedSystemCalls calls;
       calls->open = &Interloper::open;
-      results = batch ? batched(3, files) : oneByOne(3, files);
+      results = batch ? batched(3, files, kRatingBatchSize, onThreads()) : oneByOne(3, files);
     }
     ASSERT_EQ(results.size(), 4U);
     EXPECT_EQ(results[0], true);
