@@ -101,8 +101,13 @@ FileURL resolvingSymlinks(const FileURL& location) {
 }
 
 FileVersion fileVersionOf(const struct stat& status) {
-  return FileVersion{FileIdentity{status.st_dev, status.st_ino}, status.st_size, status.st_mtim,
-                     status.st_ctim};
+  return FileVersion{.identity = FileIdentity{status.st_dev, status.st_ino},
+                     .size = status.st_size,
+                     .modified = status.st_mtim,
+                     .changed = status.st_ctim,
+                     .mode = status.st_mode,
+                     .owner = status.st_uid,
+                     .group = status.st_gid};
 }
 
 std::optional<FileVersion> fileVersion(const FileURL& location) {
@@ -172,6 +177,14 @@ void syncFolder(const FileURL& folder) {
   if (!directory.isOpen())
     return;
   systemCalls().fsync(directory.get());
+}
+
+bool flushesFileByFile(const FileURL& folder) {
+  const FileDescriptor directory(
+      systemCalls().open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  struct statfs fileSystem {};
+  return directory.isOpen() && systemCalls().fileSystemOf(directory.get(), &fileSystem) == 0 &&
+         fileSystem.f_type == kFuseSuperMagic;
 }
 
 std::expected<void, Error> syncFileSystem(const FileURL& folder) {

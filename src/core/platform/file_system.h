@@ -31,6 +31,11 @@ struct FileVersion {
   off_t size = 0;
   timespec modified{};
   timespec changed{};
+  /// What a replacement carries over: permission bits and owner. A change
+  /// to them changes the record's time, so they take no part in equality.
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
 
   friend bool operator==(const FileVersion& a, const FileVersion& b) {
     return a.identity == b.identity && a.size == b.size &&
@@ -106,6 +111,11 @@ replaceFileAtomically(const FileURL& location, std::string_view bytes,
 /// otherwise; never overwrites, never leaves a partial file or a temporary.
 [[nodiscard]] std::expected<void, Error> createFileExclusively(const FileURL& location,
                                                                std::string_view bytes);
+
+/// True where a flush of the whole file system that holds \p folder does not
+/// reach the files (FUSE: a share, a card's driver): there each file is to be
+/// flushed on its own, best while it is still open.
+[[nodiscard]] bool flushesFileByFile(const FileURL& folder);
 
 /// Makes the entries of \p folder durable. Errors are not reported: some file
 /// systems refuse to flush folders, and the entries are in place either way.

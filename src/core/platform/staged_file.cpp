@@ -97,19 +97,22 @@ std::expected<void, Error> flushAndClose(int fd, StagedFile::Durability durabili
 
 // The permission bits and owner a replacement must carry over; none when the
 // target is gone, so that a new file gets the usual mode.
-std::optional<struct stat> statusOf(const FileURL& location) {
+std::optional<FileVersion> versionOf(const FileURL& location) {
   struct stat status {};
   if (::stat(location.path().c_str(), &status) != 0)
     return std::nullopt;
-  return status;
+  return fileVersionOf(status);
 }
 
-void takeOverOwnership(int fd, const struct stat& old) {
-  ::fchmod(fd, old.st_mode & 07777);
+void takeOverOwnership(int fd, const FileVersion& old) {
+  ::fchmod(fd, old.mode & 07777);
+  // The process never changes who it runs as.
+  static const uid_t user = ::geteuid();
+  static const gid_t group = ::getegid();
   // Only root, or an owner changing to one of its own groups, may do this; a
   // replacement made by someone else is theirs, as with any editor.
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-    static_cast<void>(::fchown(fd, old.st_uid, old.st_gid));
+  if (old.owner != user || old.group != group)
+    static_cast<void>(::fchown(fd, old.owner, old.group));
 }
 
 // Errors name \p name, the file the person asked for, not the temporary.
@@ -227,13 +230,16 @@ void StagedFile::discard() {
 
 std::expected<StagedFile, Error> StagedFile::write(const FileURL& target, std::string_view bytes,
                                                    Placement placement, Durability durability,
-                                                   const std::optional<FileURL>& resolved) {
+                                                   const std::optional<FileURL>& resolved,
+                                                   const std::optional<FileVersion>& replaced) {
   // Replacing a link would cut it loose from its file; the file it leads to is
   // what gets the new content, and the link stays a link.
   FileURL destination = placement != Placement::Replace ? target
                         : resolved                      ? *resolved
                                                         : resolvingSymlinks(target);
-  const auto old = placement == Placement::Replace ? statusOf(destination) : std::nullopt;
+  const auto old = placement != Placement::Replace ? std::nullopt
+                   : replaced                      ? replaced
+                                                   : versionOf(destination);
 
   // Messages name the file as the caller knows it, even when a link leads elsewhere.
   std::string name(target.lastPathComponent());

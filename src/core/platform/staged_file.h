@@ -2,6 +2,7 @@
 
 #include "core/platform/file_descriptor.h"
 #include "core/platform/file_error.h"
+#include "core/platform/file_system.h"
 #include "core/platform/file_url.h"
 
 #include <chrono>
@@ -40,9 +41,13 @@ public:
   /// is worded by fileError as a save of \p target's name. \p resolved, when
   /// given, is where \p target's links lead, already resolved beneath a chosen
   /// folder: a replacement goes there instead of where the system follows them.
+  /// \p replaced, when given, is the version of the file being replaced as it
+  /// was read: its permission bits and owner are taken from there instead of
+  /// being looked up again (a change to them since shows in the version).
   [[nodiscard]] static std::expected<StagedFile, Error>
   write(const FileURL& target, std::string_view bytes, Placement placement, Durability durability,
-        const std::optional<FileURL>& resolved = std::nullopt);
+        const std::optional<FileURL>& resolved = std::nullopt,
+        const std::optional<FileVersion>& replaced = std::nullopt);
 
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&& other) noexcept;

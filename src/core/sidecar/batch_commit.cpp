@@ -167,8 +167,13 @@ bool BatchCommit::recordRound(std::span<BatchEntry> round) {
 // the entry back. Any thread.
 bool BatchCommit::stage(BatchEntry& entry) {
   const SidecarWrite& write = entry.decision->value().value();
-  auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
-                                  StagedFile::Durability::Deferred, write.place);
+  // Where a flush of the file system would not reach the file, it is flushed
+  // now, while open and on this thread, rather than opened again later.
+  entry.flushed = m_flushFileByFile.at(stagingFolder(write).path());
+  auto staged = StagedFile::write(
+      write.sidecar, write.bytes, placementOf(write.kind),
+      entry.flushed ? StagedFile::Durability::Flushed : StagedFile::Durability::Deferred,
+      write.place, write.replaced);
   if (!staged) {
     entry.result = std::unexpected(staged.error());
     return !isOutOfSpace(staged.error());
@@ -188,7 +193,7 @@ void BatchCommit::flushStaged(std::span<BatchEntry> round) const {
   std::vector<BatchEntry*> staged;
   std::vector<FileURL> folders;
   for (BatchEntry& entry : round) {
-    if (!entry.staged)
+    if (!entry.staged || entry.flushed)
       continue;
     staged.push_back(&entry);
     folders.push_back(entry.staged->target().deletingLastPathComponent());
@@ -246,6 +251,7 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry) {
 void BatchCommit::prepareFolder(const FileURL& folder) {
   if (m_claims.contains(folder.path()))
     return;
+  m_flushFileByFile.try_emplace(folder.path(), flushesFileByFile(folder));
   if (m_cleanedFolders.insert(folder.path()).second)
     removeAbandonedStagedFiles(folder, kStaleAge);
   m_claims.emplace(folder.path(), FolderClaim(folder));

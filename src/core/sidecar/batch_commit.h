@@ -46,6 +46,8 @@ struct BatchEntry {
   /// bytes read (none for a new sidecar) and the bytes staged.
   std::optional<std::string> oldBytes;
   std::string newBytes;
+  /// Whether its temporary was flushed as it was written.
+  bool flushed = false;
   /// The folder its rename changed, to be flushed; empty until then.
   std::string renamedIn;
 };
@@ -93,6 +95,8 @@ private:
   const ChangeRecording* m_recording;
   unsigned m_threads;
   std::set<std::string> m_cleanedFolders;
+  // Per folder staged in, whether its files are flushed one by one.
+  std::map<std::string, bool> m_flushFileByFile;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;
   // Replaced files may still be being let go: the space they free is not

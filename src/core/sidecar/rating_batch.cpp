@@ -76,6 +76,7 @@ void RatingBatch::add(SidecarJob& job) {
                    .replaced = std::nullopt,
                    .oldBytes = std::nullopt,
                    .newBytes = {},
+                   .flushed = false,
                    .renamedIn = {}};
   if (!*job.spelled) {
     entry.result = std::unexpected(job.spelled->error());

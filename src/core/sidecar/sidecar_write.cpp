@@ -80,14 +80,18 @@ std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const Sidecar
     read.place = std::move(*place);
   }
   const FileURL& source = read.place ? *read.place : read.sidecar;
-  // A folder or anything else at the path counts as existing, so that it is
-  // read (and refused) instead of ever being written over.
-  read.existing = fileIdentity(source);
-  if (!read.existing)
-    return read;
+  // Read straight away: on a share each look is a round trip, and most
+  // sidecars a run meets exist.
   auto content = readVersionedFile(source, read.sidecar.lastPathComponent());
-  if (!content)
+  if (!content) {
+    // A folder or anything else at the path counts as existing, so that it
+    // is refused instead of ever being written over; only where nothing at
+    // all is found is a new sidecar made.
+    if (content.error().code == std::errc::no_such_file_or_directory ||
+        !fileIdentity(source))
+      return read;
     return std::unexpected(content.error());
+  }
   read.document = std::move(content->bytes);
   // What was read, not what the look before found: the file may have been
   // replaced in between.

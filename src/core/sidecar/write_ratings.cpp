@@ -94,8 +94,10 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
   std::size_t queued = 0;
   bool stopped = false;
   while (!stopped) {
+    // Most RAW files have one sidecar of the two looked for, and a sidecar
+    // that stays missing takes no room: twice the room is read ahead.
     const std::size_t room = batchSize > batch.size() ? batchSize - batch.size() : 1;
-    for (; nextToRead < rawFiles.size() && queued < room && !control.stop.stop_requested();
+    for (; nextToRead < rawFiles.size() && queued < 2 * room && !control.stop.stop_requested();
          ++nextToRead) {
       FileJobs file{.index = nextToRead, .leftAlone = false, .sidecars = {}, .taken = 0};
       // Only a file's own 0 leaves it alone: the run's rating is the writer's to judge.
