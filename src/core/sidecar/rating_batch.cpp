@@ -32,11 +32,13 @@ void RatingBatch::spell(SidecarJob& job) {
   // A rating out of range fails before any file is looked at.
   job.spelled = isValidRating(job.rating) ? m_spellings.resolve(job.target)
                                           : std::expected<SidecarTarget, Error>(job.target);
+  job.unlisted = *job.spelled && !m_spellings.mayExist((*job.spelled)->sidecar);
 }
 
 void RatingBatch::read(SidecarJob& job, const ChosenFolder* rawFolder) {
   if (job.spelled && *job.spelled)
-    job.read = readSidecar(job.rating, **job.spelled, rawFolder);
+    job.read = job.unlisted ? readUnlistedSidecar(job.rating, **job.spelled, rawFolder)
+                            : readSidecar(job.rating, **job.spelled, rawFolder);
 }
 
 bool RatingBatch::touchesPending(const SidecarJob& job) const {
@@ -56,6 +58,9 @@ bool RatingBatch::touchesPending(const SidecarJob& job) const {
   }
   if (read->existing)
     return m_pendingFiles.contains(*read->existing);
+  // Not even a link stands there.
+  if (job.unlisted)
+    return false;
   // A link to nowhere may lead to a sidecar this batch is about to create;
   // resolved beneath the RAW folder, such a link shows as a place elsewhere.
   if (read->place)

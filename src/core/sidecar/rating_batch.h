@@ -36,11 +36,15 @@ struct SidecarJob {
   /// What stands there; none until read (or when not to be read: a rating out
   /// of range, a sidecar that cannot be spelled).
   std::optional<std::expected<SidecarRead, Error>> read;
+  /// Whether the folder's listing, taken when it was spelled, shows nothing
+  /// of its name: it is then known missing without a look.
+  bool unlisted = false;
 
   /// Forgets the spelling and the reading: what a commit may have changed.
   void forget() {
     spelled.reset();
     read.reset();
+    unlisted = false;
   }
 };
 

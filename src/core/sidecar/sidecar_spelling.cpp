@@ -37,11 +37,8 @@ Error caseVariantsError(std::vector<std::string> names) {
 
 } // namespace
 
-std::expected<SidecarTarget, Error> SidecarSpellings::resolve(const SidecarTarget& target) {
-  // Only the sidecar that is created when missing could be doubled.
-  if (!target.createdWhenMissing)
-    return target;
-  const FileURL folder = target.sidecar.deletingLastPathComponent();
+const std::optional<SidecarSpellings::Spellings>&
+SidecarSpellings::listing(const FileURL& folder) {
   auto listed = m_folders.find(folder.path());
   if (listed == m_folders.end()) {
     Spellings spellings;
@@ -50,13 +47,29 @@ std::expected<SidecarTarget, Error> SidecarSpellings::resolve(const SidecarTarge
       if (isXmpInAnyCase(pathExtensionOfName(name)))
         spellings[std::string(baseNameOfName(name))].emplace_back(name);
     });
-    if (!read)
-      spellings.clear();
-    listed = m_folders.emplace(folder.path(), std::move(spellings)).first;
+    listed = m_folders.emplace(folder.path(), read ? std::optional(std::move(spellings))
+                                                   : std::nullopt)
+                 .first;
   }
+  return listed->second;
+}
+
+bool SidecarSpellings::mayExist(const FileURL& sidecar) {
+  const auto& spellings = listing(sidecar.deletingLastPathComponent());
+  return !spellings || spellings->contains(baseNameOfName(sidecar.lastPathComponent()));
+}
+
+std::expected<SidecarTarget, Error> SidecarSpellings::resolve(const SidecarTarget& target) {
+  // Only the sidecar that is created when missing could be doubled.
+  if (!target.createdWhenMissing)
+    return target;
+  const FileURL folder = target.sidecar.deletingLastPathComponent();
+  const auto& spellings = listing(folder);
+  if (!spellings)
+    return target;
   const std::string_view name = target.sidecar.lastPathComponent();
-  const auto names = listed->second.find(baseNameOfName(name));
-  if (names == listed->second.end() || std::ranges::find(names->second, name) != names->second.end())
+  const auto names = spellings->find(baseNameOfName(name));
+  if (names == spellings->end() || std::ranges::find(names->second, name) != names->second.end())
     return target;
   if (names->second.size() > 1)
     return std::unexpected(caseVariantsError(names->second));

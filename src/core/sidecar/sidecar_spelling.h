@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,21 @@ public:
   /// that cannot be listed leaves \p target as it is.
   [[nodiscard]] std::expected<SidecarTarget, Error> resolve(const SidecarTarget& target);
 
+  /// False when the listing of \p sidecar's folder holds no file of its name
+  /// in any letter case of the extension: nothing stands there, and no look
+  /// is needed to tell. True otherwise, and where the folder cannot be listed.
+  [[nodiscard]] bool mayExist(const FileURL& sidecar);
+
   /// Drops every listing, so that the next lookups see the folders anew.
   void forget() { m_folders.clear(); }
 
 private:
-  // Per folder, per base name, the names of its files with the extension
-  // "xmp" in any letter case.
+  // Per base name, the names of a folder's files with the extension "xmp" in
+  // any letter case; none where the folder could not be listed.
   using Spellings = std::map<std::string, std::vector<std::string>, std::less<>>;
-  std::map<std::string, Spellings, std::less<>> m_folders;
+  const std::optional<Spellings>& listing(const FileURL& folder);
+
+  std::map<std::string, std::optional<Spellings>, std::less<>> m_folders;
 };
 
 } // namespace quillmere

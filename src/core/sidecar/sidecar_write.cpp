@@ -44,14 +44,23 @@ SidecarResult writeOnce(std::int64_t rating, const SidecarTarget& target,
 // The sidecar's place beneath \p rawFolder, found from the folder's
 // descriptor. Only a link's leading outside is this check's own answer; any
 // other trouble on the way is left for the read or write to meet and word.
-std::expected<std::optional<FileURL>, Error> placeBeneath(const ChosenFolder& rawFolder,
-                                                          const FileURL& sidecar) {
+// Where \p sidecar's path lies beneath \p rawFolder's, the part below it.
+std::optional<std::string_view> pathBeneath(const ChosenFolder& rawFolder,
+                                            const FileURL& sidecar) {
   const std::string& root = rawFolder.location().path();
   const std::string_view path = sidecar.path();
   const std::size_t start = root == "/" ? 1 : root.size() + 1;
   if (path.size() <= start || !path.starts_with(root) || path[start - 1] != '/')
+    return std::nullopt;
+  return path.substr(start);
+}
+
+std::expected<std::optional<FileURL>, Error> placeBeneath(const ChosenFolder& rawFolder,
+                                                          const FileURL& sidecar) {
+  const auto relative = pathBeneath(rawFolder, sidecar);
+  if (!relative)
     return std::unexpected(sidecarOutsideError(sidecar));
-  auto place = resolveBeneath(rawFolder, path.substr(start));
+  auto place = resolveBeneath(rawFolder, *relative);
   if (place)
     return std::move(place->location);
   if (place.error().code == FileErrc::leadsOutsideFolder)
@@ -98,6 +107,19 @@ std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const Sidecar
   read.existing = content->version.identity;
   read.version = content->version;
   return read;
+}
+
+std::expected<SidecarRead, Error> readUnlistedSidecar(std::int64_t rating,
+                                                     const SidecarTarget& target,
+                                                     const ChosenFolder* rawFolder) {
+  if (!isValidRating(rating) || (rawFolder && !pathBeneath(*rawFolder, target.sidecar)))
+    return readSidecar(rating, target, rawFolder);
+  return SidecarRead{.sidecar = target.sidecar,
+                     .existing = std::nullopt,
+                     .document = {},
+                     .createdWhenMissing = target.createdWhenMissing,
+                     .version = std::nullopt,
+                     .place = std::nullopt};
 }
 
 std::expected<std::optional<SidecarWrite>, Error> decideSidecarWrite(std::int64_t rating,

@@ -64,6 +64,14 @@ struct SidecarRead {
 readSidecar(std::int64_t rating, const SidecarTarget& target,
             const ChosenFolder* rawFolder = nullptr);
 
+/// readSidecar for a sidecar that its folder's listing, just taken, shows
+/// missing: answered without a look, since on a share each look is a round
+/// trip. Only a sidecar whose path does not lie beneath \p rawFolder is
+/// looked at, and refused, as readSidecar does.
+[[nodiscard]] std::expected<SidecarRead, Error>
+readUnlistedSidecar(std::int64_t rating, const SidecarTarget& target,
+                    const ChosenFolder* rawFolder = nullptr);
+
 /// The second half, touching no file: the write that \p read calls for. None
 /// when the sidecar already holds a rating at least as high, or when it is
 /// missing and not to be created; fails when it cannot be updated safely.

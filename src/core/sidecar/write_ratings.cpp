@@ -112,7 +112,8 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
                                    .target = target,
                                    .closesRawFile = &target == &targets.back(),
                                    .spelled = std::nullopt,
-                                   .read = std::nullopt});
+                                   .read = std::nullopt,
+                                   .unlisted = false});
         queued += file.sidecars.size();
       }
       ahead.push_back(std::move(file));
