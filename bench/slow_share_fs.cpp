@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +55,17 @@ int answer(int result) {
   return result == 0 ? 0 : -errno;
 }
 
+// A share answers a request that makes or changes an entry with the entry's
+// attributes, in the one round trip. The library asks this file system for
+// them in a call of its own right after, on the same thread: that call is
+// part of the request already waited for.
+thread_local bool t_attributesInAnswer = false;
+
+int answerWithAttributes(int result) {
+  t_attributesInAnswer = result == 0;
+  return answer(result);
+}
+
 int descriptorOf(const fuse_file_info* info) {
   return static_cast<int>(info->fh);
 }
@@ -61,7 +73,8 @@ int descriptorOf(const fuse_file_info* info) {
 // Calls made through an open file carry its handle, the source's descriptor,
 // and then no path (nullpath_ok).
 int getAttributes(const char* path, struct stat* status, fuse_file_info* info) {
-  waitOneRoundTrip();
+  if (!std::exchange(t_attributesInAnswer, false))
+    waitOneRoundTrip();
   if (info != nullptr)
     return answer(::fstat(descriptorOf(info), status));
   return answer(::fstatat(g_source, relative(path), status, AT_SYMLINK_NOFOLLOW));
@@ -78,7 +91,7 @@ int readLink(const char* path, char* target, size_t size) {
 
 int makeFolder(const char* path, mode_t mode) {
   waitOneRoundTrip();
-  return answer(::mkdirat(g_source, relative(path), mode));
+  return answerWithAttributes(::mkdirat(g_source, relative(path), mode));
 }
 
 int removeFolder(const char* path) {
@@ -88,7 +101,7 @@ int removeFolder(const char* path) {
 
 int makeSymlink(const char* target, const char* path) {
   waitOneRoundTrip();
-  return answer(::symlinkat(target, g_source, relative(path)));
+  return answerWithAttributes(::symlinkat(target, g_source, relative(path)));
 }
 
 int removeFile(const char* path) {
@@ -106,38 +119,38 @@ int renameEntry(const char* from, const char* to, unsigned int flags) {
 
 int linkEntry(const char* from, const char* to) {
   waitOneRoundTrip();
-  return answer(::linkat(g_source, relative(from), g_source, relative(to), 0));
+  return answerWithAttributes(::linkat(g_source, relative(from), g_source, relative(to), 0));
 }
 
 int changeMode(const char* path, mode_t mode, fuse_file_info* info) {
   waitOneRoundTrip();
   if (info != nullptr)
-    return answer(::fchmod(descriptorOf(info), mode));
-  return answer(::fchmodat(g_source, relative(path), mode, 0));
+    return answerWithAttributes(::fchmod(descriptorOf(info), mode));
+  return answerWithAttributes(::fchmodat(g_source, relative(path), mode, 0));
 }
 
 int changeOwner(const char* path, uid_t owner, gid_t group, fuse_file_info* info) {
   waitOneRoundTrip();
   if (info != nullptr)
-    return answer(::fchown(descriptorOf(info), owner, group));
-  return answer(::fchownat(g_source, relative(path), owner, group, AT_SYMLINK_NOFOLLOW));
+    return answerWithAttributes(::fchown(descriptorOf(info), owner, group));
+  return answerWithAttributes(::fchownat(g_source, relative(path), owner, group, AT_SYMLINK_NOFOLLOW));
 }
 
 int setTimes(const char* path, const timespec times[2], fuse_file_info* info) {
   waitOneRoundTrip();
   if (info != nullptr)
-    return answer(::futimens(descriptorOf(info), times));
-  return answer(::utimensat(g_source, relative(path), times, AT_SYMLINK_NOFOLLOW));
+    return answerWithAttributes(::futimens(descriptorOf(info), times));
+  return answerWithAttributes(::utimensat(g_source, relative(path), times, AT_SYMLINK_NOFOLLOW));
 }
 
 int truncateFile(const char* path, off_t size, fuse_file_info* info) {
   waitOneRoundTrip();
   if (info != nullptr)
-    return answer(::ftruncate(descriptorOf(info), size));
+    return answerWithAttributes(::ftruncate(descriptorOf(info), size));
   const int fd = ::openat(g_source, relative(path), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0)
     return -errno;
-  const int result = answer(::ftruncate(fd, size));
+  const int result = answerWithAttributes(::ftruncate(fd, size));
   ::close(fd);
   return result;
 }
@@ -160,7 +173,7 @@ int createFile(const char* path, mode_t mode, fuse_file_info* info) {
   if (fd < 0)
     return -errno;
   info->fh = static_cast<uint64_t>(fd);
-  return 0;
+  return answerWithAttributes(0);
 }
 
 int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* info) {
