@@ -119,12 +119,15 @@ TEST(ConcurrentSavesTest, NoSaveOfAnotherProgramIsLostDuringRatingRuns) {
   if (saver == 0)
     keepSaving(sidecars, report);
 
-  // Each run raises every rating, so each writes every sidecar.
+  // Each run raises every rating, so each writes every sidecar: one on a
+  // single thread, one on as many as it takes by default.
   const auto started = std::chrono::steady_clock::now();
   for (const int rating : {2, 3}) {
     ChildOptions options;
     options.stdoutPath = work.path("stdout.txt");
     options.stderrPath = work.path("stderr.txt");
+    if (rating == 2)
+      options.environment.emplace_back("QUILLMERE_RATING_THREADS=1");
     const int exitCode = waitForExit(spawnProgram(
         QUILLMERE_CLI_PATH, {"rate", "--rating", std::to_string(rating), selects, raws}, options));
     EXPECT_EQ(exitCode, 0) << fileBytes(options.stderrPath);

@@ -2,18 +2,17 @@
 
 #include "core/platform/file_descriptor.h"
 #include "core/platform/file_error.h"
+#include "core/platform/parallel_work.h"
 #include "core/platform/progress_throttle.h"
 #include "core/platform/system_calls.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <expected>
@@ -591,16 +590,7 @@ WalkOutcome walkTreeInParallel(const std::string& rootPath,
 }
 
 unsigned walkThreadCount() {
-  const char* setting = std::getenv("QUILLMERE_WALK_THREADS");
-  if (setting == nullptr)
-    return kDefaultWalkThreads;
-  const std::string_view text(setting);
-  unsigned count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc{} || end != text.data() + text.size() || count < 1 ||
-      count > kMaxWalkThreads)
-    return kDefaultWalkThreads;
-  return count;
+  return threadCountSetting("QUILLMERE_WALK_THREADS", kDefaultWalkThreads, kMaxWalkThreads);
 }
 
 } // namespace quillmere

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -26,6 +29,18 @@ void forEachInParallel(std::size_t count, unsigned threads,
     }
   }
   takeAll();
+}
+
+unsigned threadCountSetting(const char* variable, unsigned byDefault, unsigned most) {
+  const char* setting = std::getenv(variable);
+  if (setting == nullptr)
+    return byDefault;
+  const std::string_view text(setting);
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc{} || end != text.data() + text.size() || count < 1 || count > most)
+    return byDefault;
+  return count;
 }
 
 } // namespace quillmere

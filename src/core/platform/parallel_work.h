@@ -12,4 +12,8 @@ namespace quillmere {
 void forEachInParallel(std::size_t count, unsigned threads,
                        const std::function<void(std::size_t)>& work);
 
+/// The thread count the environment variable \p variable sets, for measuring:
+/// its value when that is a whole number from 1 to \p most, else \p byDefault.
+[[nodiscard]] unsigned threadCountSetting(const char* variable, unsigned byDefault, unsigned most);
+
 } // namespace quillmere

@@ -5,10 +5,8 @@
 #include "core/sidecar/rating_batch.h"
 #include "core/sidecar/sidecar_location.h"
 
-#include <charconv>
-#include <cstdlib>
+#include <algorithm>
 #include <deque>
-#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -41,16 +39,7 @@ bool isNearlyFull(const RatingBatch& batch, std::size_t batchSize) {
 } // namespace
 
 unsigned ratingThreadCount() {
-  const char* setting = std::getenv("QUILLMERE_RATING_THREADS");
-  if (setting == nullptr)
-    return kDefaultRatingThreads;
-  const std::string_view text(setting);
-  unsigned count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc{} || end != text.data() + text.size() || count < 1 ||
-      count > kMaxRatingThreads)
-    return kDefaultRatingThreads;
-  return count;
+  return threadCountSetting("QUILLMERE_RATING_THREADS", kDefaultRatingThreads, kMaxRatingThreads);
 }
 
 std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,

@@ -20,6 +20,7 @@
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace quillmere {
@@ -107,7 +108,8 @@ struct Outcome {
 
 // 60 RAW files, every third with an existing sidecar, on a file system with
 // 100 KB left: room for about two dozen new sidecars.
-std::optional<Outcome> rateOnNearlyFullDisk(std::optional<std::size_t> batchSize) {
+std::optional<Outcome> rateOnNearlyFullDisk(std::optional<std::size_t> batchSize,
+                                            unsigned threads = 1) {
   SmallFileSystem disk(1024 * 1024);
   if (!disk.error().empty()) {
     if (std::getenv("CI") != nullptr)
@@ -125,11 +127,13 @@ std::optional<Outcome> rateOnNearlyFullDisk(std::optional<std::size_t> batchSize
   EXPECT_EQ(disk.freeBytes(), kFreeBytes);
 
   Outcome outcome;
+  RatingRunControl control;
+  control.threads = threads;
   if (batchSize) {
     writeRatings(
         3, raws,
         [&](std::size_t, const RatingResult& result) { outcome.results.push_back(result); },
-        *batchSize);
+        *batchSize, control);
   } else {
     for (const FileURL& raw : raws)
       outcome.results.push_back(rateRawFileSequentially(3, raw));
@@ -156,13 +160,14 @@ int countRated(const std::vector<RatingResult>& results) {
   return static_cast<int>(std::ranges::count(results, RatingResult(true)));
 }
 
-class NearlyFullDiskTest : public testing::TestWithParam<std::size_t> {};
+// A batch size and a thread count.
+class NearlyFullDiskTest : public testing::TestWithParam<std::tuple<std::size_t, unsigned>> {};
 
 TEST_P(NearlyFullDiskTest, BatchedRunRatesWhatOneCallAfterAnotherRates) {
   const auto oneByOne = rateOnNearlyFullDisk(std::nullopt);
   if (!oneByOne)
     GTEST_SKIP() << "mounting a memory file system needs root";
-  const auto batched = rateOnNearlyFullDisk(GetParam());
+  const auto batched = rateOnNearlyFullDisk(std::get<0>(GetParam()), std::get<1>(GetParam()));
   ASSERT_TRUE(batched);
 
   // Each sidecar takes one 4 KiB page and 25 are free. One call after
@@ -177,7 +182,9 @@ TEST_P(NearlyFullDiskTest, BatchedRunRatesWhatOneCallAfterAnotherRates) {
   EXPECT_EQ(batched->files, oneByOne->files);
 }
 
-INSTANTIATE_TEST_SUITE_P(BatchSizes, NearlyFullDiskTest, testing::Values(kRatingBatchSize, 16, 1));
+INSTANTIATE_TEST_SUITE_P(BatchSizesAndThreads, NearlyFullDiskTest,
+                         testing::Combine(testing::Values(kRatingBatchSize, 16, 1),
+                                          testing::Values(1U, 16U)));
 
 } // namespace
 } // namespace quillmere

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -599,6 +601,21 @@ TEST(WriteRatingsControlTest, AStopRequestedBeforehandTouchesNothing) {
             std::vector<RatingResult>{});
   EXPECT_EQ(snapshot(folder), before);
   EXPECT_TRUE(reports.empty());
+}
+
+// The setting is for measuring: a count out of range falls back to the default.
+TEST(RatingThreadCountTest, TakesTheSettingOnlyWhenItIsAWholeNumberInRange) {
+  ::unsetenv("QUILLMERE_RATING_THREADS");
+  const unsigned byDefault = ratingThreadCount();
+  const std::pair<const char*, unsigned> cases[] = {
+      {"1", 1}, {"64", kMaxRatingThreads}, {"0", byDefault}, {"65", byDefault}, {"4x", byDefault}};
+  for (const auto& [setting, expected] : cases) {
+    ::setenv("QUILLMERE_RATING_THREADS", setting, 1);
+    EXPECT_EQ(ratingThreadCount(), expected) << setting;
+  }
+  ::unsetenv("QUILLMERE_RATING_THREADS");
+  EXPECT_GT(byDefault, 1U);
+  EXPECT_LE(byDefault, kMaxRatingThreads);
 }
 
 } // namespace
