@@ -21,6 +21,8 @@
 #   CALLS=1  also count the system calls per sidecar of one local run of
 #            `quillmere-cli rate` with `strace -f -c`, and those of the match
 #            it starts with (`quillmere-cli match` on the same folders)
+#   BEFORE   another quillmere-cli (an earlier build) timed beside it, with the
+#            ratio of the two
 #   BUILD_DIR (build/default), QUILLMERE_CLI, SLOW_SHARE_FS, MAKE_RATING_FIXTURE
 #   BENCH_DIR (${TMPDIR:-/tmp}/quillmere-bench; fixtures are kept there, and
 #            the results as rate-share-COUNT-PLACE.json)
@@ -119,6 +121,9 @@ timePlace() {
   checkRate "$count" "$root"
   local commands=(-n "quillmere-cli rate" "'$cli' rate --rating 3 '$root/shoot/selects' '$root/shoot/raw'"
                   -n exiftool "exiftool -q -overwrite_original -XMP-xmp:Rating=3 -ext xmp '$root/shoot/raw'")
+  if [ -n "${BEFORE:-}" ]; then
+    commands+=(-n "before" "'$BEFORE' rate --rating 3 '$root/shoot/selects' '$root/shoot/raw'")
+  fi
   if [ "$place" = local ]; then
     commands+=(-n "cp -r + sync" "cp -r '$fixture/sidecars' '$backing/copy' && sync")
   fi
@@ -190,5 +195,7 @@ for i in range(0, len(results), 3):
     line = f"  {count:>8}  {where:<18}  {ours:17.3f}s  {theirs:8.3f}s  {theirs / ours:14.1f}x"
     if "cp -r + sync" in median:
         line += f"  {median['cp -r + sync']:11.3f}s  {ours / median['cp -r + sync']:8.1f}x"
+    if "before" in median:
+        line += f"  before {median['before']:.3f}s, ours ÷ before {ours / median['before']:.2f}"
     print(line)
 PY

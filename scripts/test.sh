@@ -25,7 +25,7 @@ cmake --build --preset sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset sanitize -j"$jobs"
 
-echo "== walk and matching under ThreadSanitizer =="
+echo "== walk, matching and rating run under ThreadSanitizer =="
 cmake --preset tsan
 cmake --build --preset tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan -j"$jobs"

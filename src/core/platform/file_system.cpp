@@ -124,12 +124,13 @@ std::expected<std::string, Error> readFile(const FileURL& location, std::string_
   return std::move(content->bytes);
 }
 
-std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location,
-                                                        std::string_view shownName) {
-  // Non-blocking, so that a named pipe at the path cannot stall the caller.
-  const FileDescriptor file(
-      systemCalls().open(location.path().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
-  const std::string_view name = shownName.empty() ? location.lastPathComponent() : shownName;
+namespace {
+
+// Non-blocking, so that a named pipe at the path cannot stall the caller.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
+std::expected<VersionedContent, Error> readOpenedFile(const FileDescriptor& file,
+                                                      std::string_view name) {
   if (!file.isOpen())
     return std::unexpected(fileError(errno, FileAction::Open, name));
   struct stat status {};
@@ -143,6 +144,21 @@ std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location
   if (!bytes)
     return std::unexpected(std::move(bytes.error()));
   return VersionedContent{std::move(*bytes), fileVersionOf(status)};
+}
+
+} // namespace
+
+std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location,
+                                                        std::string_view shownName) {
+  const FileDescriptor file(systemCalls().open(location.path().c_str(), kReadFlags, 0));
+  return readOpenedFile(file, shownName.empty() ? location.lastPathComponent() : shownName);
+}
+
+std::expected<VersionedContent, Error>
+readVersionedFileAt(int folderFd, const std::string& name, std::string_view shownName) {
+  const FileDescriptor file(
+      systemCalls().openAt(folderFd, name.c_str(), kReadFlags | O_NOFOLLOW, 0));
+  return readOpenedFile(file, shownName);
 }
 
 std::expected<void, Error> replaceFileIfUnchanged(const FileURL& location, std::string_view bytes,

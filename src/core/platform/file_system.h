@@ -88,6 +88,12 @@ struct VersionedContent {
 [[nodiscard]] std::expected<VersionedContent, Error>
 readVersionedFile(const FileURL& location, std::string_view shownName = {});
 
+/// readVersionedFile of the entry \p name of the open folder \p folderFd, a
+/// link there not followed (ELOOP): one lookup instead of one per folder of a
+/// path, which on a share is one round trip instead of several.
+[[nodiscard]] std::expected<VersionedContent, Error>
+readVersionedFileAt(int folderFd, const std::string& name, std::string_view shownName);
+
 /// replaceFileAtomically, done only while the file that \p location leads to is
 /// still \p read: it is looked at again just before the rename. Fails with
 /// FileErrc::changedSinceRead otherwise, leaving the file as the other program

@@ -55,14 +55,14 @@ std::optional<std::string_view> pathBeneath(const ChosenFolder& rawFolder,
   return path.substr(start);
 }
 
-std::expected<std::optional<FileURL>, Error> placeBeneath(const ChosenFolder& rawFolder,
-                                                          const FileURL& sidecar) {
+std::expected<std::optional<ResolvedPlace>, Error> placeBeneath(const ChosenFolder& rawFolder,
+                                                                 const FileURL& sidecar) {
   const auto relative = pathBeneath(rawFolder, sidecar);
   if (!relative)
     return std::unexpected(sidecarOutsideError(sidecar));
   auto place = resolveBeneath(rawFolder, *relative);
   if (place)
-    return std::move(place->location);
+    return std::move(*place);
   if (place.error().code == FileErrc::leadsOutsideFolder)
     return std::unexpected(sidecarOutsideError(sidecar));
   return std::nullopt;
@@ -82,16 +82,23 @@ std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const Sidecar
     return std::unexpected(Error(SidecarErrc::invalidRating));
   SidecarRead read{target.sidecar,        std::nullopt, {}, target.createdWhenMissing,
                    std::nullopt, std::nullopt};
+  std::optional<ResolvedPlace> place;
   if (rawFolder) {
-    auto place = placeBeneath(*rawFolder, read.sidecar);
-    if (!place)
-      return std::unexpected(place.error());
-    read.place = std::move(*place);
+    auto resolved = placeBeneath(*rawFolder, read.sidecar);
+    if (!resolved)
+      return std::unexpected(resolved.error());
+    place = std::move(*resolved);
   }
+  if (place)
+    read.place = place->location;
   const FileURL& source = read.place ? *read.place : read.sidecar;
   // Read straight away: on a share each look is a round trip, and most
-  // sidecars a run meets exist.
-  auto content = readVersionedFile(source, read.sidecar.lastPathComponent());
+  // sidecars a run meets exist. Beneath the RAW folder the file is opened
+  // from the folder that holds it, where the links were resolved.
+  auto content =
+      place && place->name != "."
+          ? readVersionedFileAt(place->folder.get(), place->name, read.sidecar.lastPathComponent())
+          : readVersionedFile(source, read.sidecar.lastPathComponent());
   if (!content) {
     // A folder or anything else at the path counts as existing, so that it
     // is refused instead of ever being written over; only where nothing at
