@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Times `quillmere-cli rate` against exiftool on COUNT RAW files whose 2-4 KB
 # sidecars exist (rated 1, raised to 3), behind a slow share and on the local
-# disk. The share is the FUSE pass-through slow_share_fs, answering every
-# request after DELAY microseconds on up to 64 server threads, mounted once for
-# each time the kernel may keep names and attributes (CACHES). On the local
-# disk, copying the same sidecars with `cp -r` and one `sync` is timed too, as
-# the floor. Every run starts from a fresh copy, already on disk; on the share
+# disk, beside the floor of each place: on the local disk copying the same
+# sidecars with `cp -r` and one `sync`; on the share creating a temporary for
+# each sidecar and renaming it over it, 16 at a time (create_rename_floor.py),
+# which the kernel serializes within one folder. The share is the FUSE
+# pass-through slow_share_fs, answering every request after DELAY microseconds
+# on many server threads, mounted once for each time the kernel may keep names
+# and attributes (CACHES). Every run starts from a fresh copy, already on disk; on the share
 # the file system is mounted anew over it, so no run finds names or attributes
 # that the run before left. One hyperfine invocation per place, medians,
 # ratios from that invocation.
@@ -126,6 +128,8 @@ timePlace() {
   fi
   if [ "$place" = local ]; then
     commands+=(-n "cp -r + sync" "cp -r '$fixture/sidecars' '$backing/copy' && sync")
+  else
+    commands+=(-n "creates + renames" "python3 '$here/create_rename_floor.py' '$root/shoot/raw'")
   fi
   hyperfine --style basic --runs "$runs" --prepare "'$work/reset' '$fixture' '$place'" \
     --export-json "$result" "${commands[@]}"
@@ -195,6 +199,8 @@ for i in range(0, len(results), 3):
     line = f"  {count:>8}  {where:<18}  {ours:17.3f}s  {theirs:8.3f}s  {theirs / ours:14.1f}x"
     if "cp -r + sync" in median:
         line += f"  {median['cp -r + sync']:11.3f}s  {ours / median['cp -r + sync']:8.1f}x"
+    if "creates + renames" in median:
+        line += f"  floor {median['creates + renames']:.3f}s, ours ÷ floor {ours / median['creates + renames']:.1f}x"
     if "before" in median:
         line += f"  before {median['before']:.3f}s, ours ÷ before {ours / median['before']:.2f}"
     print(line)
