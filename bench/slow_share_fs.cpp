@@ -133,7 +133,8 @@ int changeOwner(const char* path, uid_t owner, gid_t group, fuse_file_info* info
   waitOneRoundTrip();
   if (info != nullptr)
     return answerWithAttributes(::fchown(descriptorOf(info), owner, group));
-  return answerWithAttributes(::fchownat(g_source, relative(path), owner, group, AT_SYMLINK_NOFOLLOW));
+  return answerWithAttributes(
+      ::fchownat(g_source, relative(path), owner, group, AT_SYMLINK_NOFOLLOW));
 }
 
 int setTimes(const char* path, const timespec times[2], fuse_file_info* info) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -286,12 +287,16 @@ private:
 TEST_P(FileSystemsTest, ARunKilledMidwayLeavesEachSidecarOldOrNewAndARerunFinishes) {
   const KillableLibrary sidecars(library);
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
-  for (const int moves : {1, sidecars.sidecarCount() / 2}) {
-    SCOPED_TRACE("killed after " + std::to_string(moves) + " sidecars were in place");
+  // Killed early on one thread, later on as many as the run takes by default.
+  for (const auto& [moves, threads] :
+       {std::pair{1, 1}, std::pair{sidecars.sidecarCount() / 2, 16}}) {
+    SCOPED_TRACE("killed after " + std::to_string(moves) + " sidecars were in place, " +
+                 std::to_string(threads) + " threads");
     const auto killed =
         cli("rate --rating 4",
             {std::string("LD_PRELOAD=") + QUILLMERE_KILLED_MOVE_PRELOAD,
              "QUILLMERE_TEST_KILL_AFTER_MOVES=" + std::to_string(moves),
+             "QUILLMERE_RATING_THREADS=" + std::to_string(threads),
              // Preloaded ahead of a sanitized build's runtime.
              std::string("ASAN_OPTIONS=") + (asanOptions != nullptr ? asanOptions : "") +
                  ":verify_asan_link_order=0"});
@@ -299,7 +304,10 @@ TEST_P(FileSystemsTest, ARunKilledMidwayLeavesEachSidecarOldOrNewAndARerunFinish
     int changed = 0;
     ASSERT_EQ(sidecars.brokenSidecar(changed), "");
     // Renames on other threads may land before the kill does.
-    EXPECT_GE(changed, moves);
+    if (threads == 1)
+      EXPECT_EQ(changed, moves);
+    else
+      EXPECT_GE(changed, moves);
 
     const auto rerun = cli("rate --rating 4");
     EXPECT_EQ(rerun.exitCode, 0) << rerun.out << rerun.err;

@@ -149,13 +149,13 @@ std::expected<VersionedContent, Error> readOpenedFile(const FileDescriptor& file
 } // namespace
 
 std::expected<VersionedContent, Error> readVersionedFile(const FileURL& location,
-                                                        std::string_view shownName) {
+                                                         std::string_view shownName) {
   const FileDescriptor file(systemCalls().open(location.path().c_str(), kReadFlags, 0));
   return readOpenedFile(file, shownName.empty() ? location.lastPathComponent() : shownName);
 }
 
-std::expected<VersionedContent, Error>
-readVersionedFileAt(int folderFd, const std::string& name, std::string_view shownName) {
+std::expected<VersionedContent, Error> readVersionedFileAt(int folderFd, const std::string& name,
+                                                           std::string_view shownName) {
   const FileDescriptor file(
       systemCalls().openAt(folderFd, name.c_str(), kReadFlags | O_NOFOLLOW, 0));
   return readOpenedFile(file, shownName);

@@ -5,8 +5,8 @@
 #include "core/platform/file_url.h"
 
 #include <cstddef>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 

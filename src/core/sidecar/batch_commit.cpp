@@ -26,9 +26,8 @@ StagedFile::Placement placementOf(SidecarWrite::Kind kind) {
 // Where a sidecar's temporary goes: beside the file that a replacement reaches
 // through links, as StagedFile places it.
 FileURL stagingFolder(const SidecarWrite& write) {
-  const FileURL target = write.kind == SidecarWrite::Kind::Create
-                             ? write.sidecar
-                         : write.place ? *write.place
+  const FileURL target = write.kind == SidecarWrite::Kind::Create ? write.sidecar
+                         : write.place                            ? *write.place
                                        : resolvingSymlinks(write.sidecar);
   return target.deletingLastPathComponent();
 }
@@ -170,10 +169,10 @@ bool BatchCommit::stage(BatchEntry& entry) {
   // Where a flush of the file system would not reach the file, it is flushed
   // now, while open and on this thread, rather than opened again later.
   entry.flushed = m_flushFileByFile.at(stagingFolder(write).path());
-  auto staged = StagedFile::write(
-      write.sidecar, write.bytes, placementOf(write.kind),
-      entry.flushed ? StagedFile::Durability::Flushed : StagedFile::Durability::Deferred,
-      write.place, write.replaced);
+  auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
+                                  entry.flushed ? StagedFile::Durability::Flushed
+                                                : StagedFile::Durability::Deferred,
+                                  write.place, write.replaced);
   if (!staged) {
     entry.result = std::unexpected(staged.error());
     return !isOutOfSpace(staged.error());
@@ -222,8 +221,8 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry) {
       // A recorded run leaves the other program's save as it is: a write
       // decided now would reach no record, and undo could not take it back.
       entry.result = m_recording != nullptr
-                         ? SidecarResult(std::unexpected(changedSinceReadError(
-                               entry.target.sidecar.lastPathComponent())))
+                         ? SidecarResult(std::unexpected(
+                               changedSinceReadError(entry.target.sidecar.lastPathComponent())))
                          : writeSpelledSidecarRating(entry.rating, entry.target, m_rawFolder);
       return;
     }

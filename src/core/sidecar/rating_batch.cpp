@@ -51,8 +51,7 @@ bool RatingBatch::touchesPending(const SidecarJob& job) const {
   const std::expected<SidecarRead, Error>& read = *job.read;
   if (!read) {
     // Its refusal may be owed to a pending file: look the way a reading would.
-    if (const auto identity = fileIdentity(sidecar);
-        identity && m_pendingFiles.contains(*identity))
+    if (const auto identity = fileIdentity(sidecar); identity && m_pendingFiles.contains(*identity))
       return true;
     return isDanglingLink(sidecar);
   }
@@ -151,8 +150,8 @@ void RatingBatch::decideAll() {
   for (BatchEntry& entry : m_entries)
     if (entry.read)
       undecided.push_back(&entry);
-  const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(
-      std::thread::hardware_concurrency(), 1, kMostDecidingThreads));
+  const auto threads = static_cast<unsigned>(
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostDecidingThreads));
   forEachInParallel(undecided.size(), threads, [&](std::size_t i) { decide(*undecided[i]); });
 }
 

@@ -40,6 +40,9 @@ struct SidecarJob {
   /// of its name: it is then known missing without a look.
   bool unlisted = false;
 
+  /// Whether it can be taken: read, or refused before any reading.
+  [[nodiscard]] bool isReady() const { return read.has_value() || (spelled && !*spelled); }
+
   /// Forgets the spelling and the reading: what a commit may have changed.
   void forget() {
     spelled.reset();

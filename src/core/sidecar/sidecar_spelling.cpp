@@ -37,8 +37,7 @@ Error caseVariantsError(std::vector<std::string> names) {
 
 } // namespace
 
-const std::optional<SidecarSpellings::Spellings>&
-SidecarSpellings::listing(const FileURL& folder) {
+const std::optional<SidecarSpellings::Spellings>& SidecarSpellings::listing(const FileURL& folder) {
   auto listed = m_folders.find(folder.path());
   if (listed == m_folders.end()) {
     Spellings spellings;
@@ -47,9 +46,9 @@ SidecarSpellings::listing(const FileURL& folder) {
       if (isXmpInAnyCase(pathExtensionOfName(name)))
         spellings[std::string(baseNameOfName(name))].emplace_back(name);
     });
-    listed = m_folders.emplace(folder.path(), read ? std::optional(std::move(spellings))
-                                                   : std::nullopt)
-                 .first;
+    listed =
+        m_folders.emplace(folder.path(), read ? std::optional(std::move(spellings)) : std::nullopt)
+            .first;
   }
   return listed->second;
 }

@@ -45,8 +45,7 @@ SidecarResult writeOnce(std::int64_t rating, const SidecarTarget& target,
 // descriptor. Only a link's leading outside is this check's own answer; any
 // other trouble on the way is left for the read or write to meet and word.
 // Where \p sidecar's path lies beneath \p rawFolder's, the part below it.
-std::optional<std::string_view> pathBeneath(const ChosenFolder& rawFolder,
-                                            const FileURL& sidecar) {
+std::optional<std::string_view> pathBeneath(const ChosenFolder& rawFolder, const FileURL& sidecar) {
   const std::string& root = rawFolder.location().path();
   const std::string_view path = sidecar.path();
   const std::size_t start = root == "/" ? 1 : root.size() + 1;
@@ -56,7 +55,7 @@ std::optional<std::string_view> pathBeneath(const ChosenFolder& rawFolder,
 }
 
 std::expected<std::optional<ResolvedPlace>, Error> placeBeneath(const ChosenFolder& rawFolder,
-                                                                 const FileURL& sidecar) {
+                                                                const FileURL& sidecar) {
   const auto relative = pathBeneath(rawFolder, sidecar);
   if (!relative)
     return std::unexpected(sidecarOutsideError(sidecar));
@@ -80,8 +79,8 @@ std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const Sidecar
                                               const ChosenFolder* rawFolder) {
   if (!isValidRating(rating))
     return std::unexpected(Error(SidecarErrc::invalidRating));
-  SidecarRead read{target.sidecar,        std::nullopt, {}, target.createdWhenMissing,
-                   std::nullopt, std::nullopt};
+  SidecarRead read{target.sidecar, std::nullopt, {}, target.createdWhenMissing,
+                   std::nullopt,   std::nullopt};
   std::optional<ResolvedPlace> place;
   if (rawFolder) {
     auto resolved = placeBeneath(*rawFolder, read.sidecar);
@@ -103,8 +102,7 @@ std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const Sidecar
     // A folder or anything else at the path counts as existing, so that it
     // is refused instead of ever being written over; only where nothing at
     // all is found is a new sidecar made.
-    if (content.error().code == std::errc::no_such_file_or_directory ||
-        !fileIdentity(source))
+    if (content.error().code == std::errc::no_such_file_or_directory || !fileIdentity(source))
       return read;
     return std::unexpected(content.error());
   }
@@ -117,8 +115,8 @@ std::expected<SidecarRead, Error> readSidecar(std::int64_t rating, const Sidecar
 }
 
 std::expected<SidecarRead, Error> readUnlistedSidecar(std::int64_t rating,
-                                                     const SidecarTarget& target,
-                                                     const ChosenFolder* rawFolder) {
+                                                      const SidecarTarget& target,
+                                                      const ChosenFolder* rawFolder) {
   if (!isValidRating(rating) || (rawFolder && !pathBeneath(*rawFolder, target.sidecar)))
     return readSidecar(rating, target, rawFolder);
   return SidecarRead{.sidecar = target.sidecar,

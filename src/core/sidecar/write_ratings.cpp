@@ -45,8 +45,8 @@ unsigned ratingThreadCount() {
 std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
                          const RatingResultHandler& onResult, std::size_t batchSize,
                          const RatingRunControl& control) {
-  const unsigned threads = control.threads != 0 ? std::min(control.threads, kMaxRatingThreads)
-                                                : ratingThreadCount();
+  const unsigned threads =
+      control.threads != 0 ? std::min(control.threads, kMaxRatingThreads) : ratingThreadCount();
   // Results come out in list order, so their count is how far the run has come.
   std::size_t delivered = 0;
   const RatingResultHandler counted = [&](std::size_t index, const RatingResult& result) {
@@ -110,21 +110,29 @@ std::size_t writeRatings(std::int64_t rating, std::span<const FileURL> rawFiles,
     if (ahead.empty())
       break;
 
+    // Once a stop is requested no more is read, except what is left of a RAW
+    // file the batch has begun: a stop comes between RAW files, never between
+    // the sidecars of one. Those come first.
     std::vector<SidecarJob*> unread;
+    std::size_t mustRead = 0;
     for (FileJobs& file : ahead)
       for (std::size_t i = file.taken; i < file.sidecars.size(); ++i)
         if (!file.sidecars[i].spelled) {
           batch.spell(file.sidecars[i]);
           unread.push_back(&file.sidecars[i]);
+          mustRead += file.taken > 0 ? 1 : 0;
         }
-    forEachInParallel(unread.size(), threads,
-                      [&](std::size_t i) { RatingBatch::read(*unread[i], folder); });
+    forEachInParallel(unread.size(), threads, [&](std::size_t i) {
+      if (i < mustRead || !control.stop.stop_requested())
+        RatingBatch::read(*unread[i], folder);
+    });
 
-    // A stop comes between RAW files, never between the sidecars of one.
+    // After a stop, the files read so far go into the last batch.
     bool committed = false;
     while (!ahead.empty() && !committed) {
       FileJobs& file = ahead.front();
-      if (file.taken == 0 && control.stop.stop_requested()) {
+      if (file.taken == 0 && control.stop.stop_requested() &&
+          (file.leftAlone || !std::ranges::all_of(file.sidecars, &SidecarJob::isReady))) {
         stopped = true;
         break;
       }

@@ -70,6 +70,13 @@ int slowOpen(const char* path, int flags, mode_t mode) {
   return realSystemCalls().open(path, flags, mode);
 }
 
+// A sidecar beneath the RAW folder is read from its folder's descriptor.
+int slowOpenAt(int folderFd, const char* path, int flags, mode_t mode) {
+  if (std::string_view(path).ends_with(".xmp") && isSlow(folderFd))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return realSystemCalls().openAt(folderFd, path, flags, mode);
+}
+
 // A file outside both folders that a run's opening of a sidecar first tries to
 // create, as a fault in the run could; what that attempt answered (0 for
 // success, else its errno), -1 until one was made.
@@ -208,8 +215,11 @@ void RunProgressTest::init() {
   m_calls = std::make_unique<ScopedSystemCalls>();
   systemCalls().readDirectory = slowReadDirectory;
   systemCalls().open = slowOpen;
-  // One walking thread, so that a slowed listing takes as long as its folders add up to.
+  systemCalls().openAt = slowOpenAt;
+  // One walking thread and one rating thread, so that a slowed listing or
+  // reading takes as long as its folders and sidecars add up to.
   qputenv("QUILLMERE_WALK_THREADS", "1");
+  qputenv("QUILLMERE_RATING_THREADS", "1");
 }
 
 void RunProgressTest::cleanup() {
@@ -224,6 +234,7 @@ void RunProgressTest::cleanup() {
   slowFolder().clear();
   outsideProbe().clear();
   qunsetenv("QUILLMERE_WALK_THREADS");
+  qunsetenv("QUILLMERE_RATING_THREADS");
   m_calls.reset();
 }
 
