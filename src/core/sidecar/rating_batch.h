@@ -65,8 +65,7 @@ public:
   /// threads stage and put sidecars in place at once.
   explicit RatingBatch(const RatingResultHandler& onResult, const ChosenFolder* rawFolder = nullptr,
                        const ChangeRecording* recording = nullptr, unsigned threads = 1)
-      : m_onResult(onResult), m_recording(recording), m_commit(rawFolder, recording, threads),
-        m_rawFolder(rawFolder) {}
+      : m_onResult(onResult), m_recording(recording), m_commit(rawFolder, recording, threads) {}
 
   /// True when the batch should be committed before it takes more: it holds
   /// \p batchSize sidecars, or too many bytes, or reaches too many folders.
@@ -117,7 +116,6 @@ private:
   SidecarSpellings m_spellings;
   RatingOutcome m_outcome;
   BatchCommit m_commit;
-  const ChosenFolder* m_rawFolder;
 };
 
 } // namespace quillmere
