@@ -7,6 +7,7 @@
 #include "support/temp_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,7 +18,9 @@
 #include <mutex>
 #include <ostream>
 #include <set>
+#include <stop_token>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <tuple>
 #include <utility>
@@ -583,6 +586,47 @@ TEST(WriteRatingsControlTest, AStopFinishesTheBatchInFlightAndTouchesNothingAfte
   auto firstBatch = rawFiles(sequential);
   firstBatch.erase(firstBatch.begin() + static_cast<std::ptrdiff_t>(handled), firstBatch.end());
   EXPECT_EQ(rerooted(stopped, results), rerooted(sequential, oneByOne(3, firstBatch)));
+  EXPECT_EQ(snapshot(stopped), snapshot(sequential));
+}
+
+// Requests a stop as the run reads its seventh existing sidecar.
+struct StopWhileReading {
+  static inline std::stop_source* stop = nullptr;
+  static inline std::atomic<int> reads = 0;
+
+  static int open(const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) == 0 && std::string_view(path).ends_with(".xmp") &&
+        reads.fetch_add(1) == 6)
+      stop->request_stop();
+    return realSystemCalls().open(path, flags, mode);
+  }
+};
+
+// Files are read ahead of the batch; a stop among those reads commits the
+// files read so far, as one call after another would have left them, and
+// touches nothing after them.
+TEST_P(WriteRatingsFaultTest, AStopWhileReadingAheadCommitsTheFilesReadSoFar) {
+  TempFolder sequential;
+  TempFolder stopped;
+  populate(sequential);
+  populate(stopped);
+  std::stop_source stop;
+  StopWhileReading::stop = &stop;
+  StopWhileReading::reads = 0;
+  RatingRunControl control = onThreads();
+  control.stop = stop.get_token();
+  std::vector<RatingResult> results;
+  {
+    ScopedSystemCalls calls;
+    calls->open = &StopWhileReading::open;
+    results = batched(3, rawFiles(stopped), kRatingBatchSize, control);
+  }
+  ASSERT_TRUE(stop.stop_requested());
+  ASSERT_GT(results.size(), 0U);
+  ASSERT_LT(results.size(), kRaws.size());
+  auto readSoFar = rawFiles(sequential);
+  readSoFar.erase(readSoFar.begin() + static_cast<std::ptrdiff_t>(results.size()), readSoFar.end());
+  EXPECT_EQ(rerooted(stopped, results), rerooted(sequential, oneByOne(3, readSoFar)));
   EXPECT_EQ(snapshot(stopped), snapshot(sequential));
 }
 
