@@ -35,6 +35,9 @@ std::int64_t positionOf(void* userdata) {
 // libheif asserts that reads succeed once it has checked the file size, so a
 // failed read is answered with zeros and remembered, and the file refused.
 int readInto(void* data, std::size_t size, void* userdata) {
+  // A box of no length is read with no buffer at all.
+  if (size == 0)
+    return 0;
   auto& state = *static_cast<ReaderState*>(userdata);
   const auto bytes = state.source.read(state.position, size);
   if (bytes)
