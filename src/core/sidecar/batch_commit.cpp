@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -66,7 +68,7 @@ std::size_t BatchCommit::commitRound(std::span<BatchEntry> entries, std::size_t 
   for (; end < entries.size() && writes.size() < roundSize; ++end) {
     if (!isWrite(entries[end]))
       continue;
-    prepareFolder(stagingFolder(*entries[end].decision->value()));
+    entries[end].flushed = prepareFolder(stagingFolder(*entries[end].decision->value()));
     writes.push_back(&entries[end]);
   }
   std::vector<char> roomLeft(writes.size(), 1);
@@ -168,7 +170,6 @@ bool BatchCommit::stage(BatchEntry& entry) {
   const SidecarWrite& write = entry.decision->value().value();
   // Where a flush of the file system would not reach the file, it is flushed
   // now, while open and on this thread, rather than opened again later.
-  entry.flushed = m_flushFileByFile.at(stagingFolder(write).path());
   auto staged = StagedFile::write(write.sidecar, write.bytes, placementOf(write.kind),
                                   entry.flushed ? StagedFile::Durability::Flushed
                                                 : StagedFile::Durability::Deferred,
@@ -246,14 +247,17 @@ void BatchCommit::moveIntoPlace(BatchEntry& entry) {
 
 // Leftovers of interrupted runs go before this run puts its first
 // temporary there; the claim then keeps other runs from taking ours for
-// leftovers until the batch is committed.
-void BatchCommit::prepareFolder(const FileURL& folder) {
-  if (m_claims.contains(folder.path()))
-    return;
-  m_flushFileByFile.try_emplace(folder.path(), flushesFileByFile(folder));
-  if (m_cleanedFolders.insert(folder.path()).second)
+// leftovers until the batch is committed. Answers whether the folder's
+// temporaries are to be flushed one by one.
+bool BatchCommit::prepareFolder(const FileURL& folder) {
+  const auto [known, first] = m_stagedFolders.try_emplace(folder.path(), false);
+  if (first) {
+    known->second = flushesFileByFile(folder);
     removeAbandonedStagedFiles(folder, kStaleAge);
-  m_claims.emplace(folder.path(), FolderClaim(folder));
+  }
+  if (!m_claims.contains(folder.path()))
+    m_claims.emplace(folder.path(), FolderClaim(folder));
+  return known->second;
 }
 
 } // namespace quillmere

@@ -12,7 +12,6 @@
 #include <expected>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 
@@ -89,14 +88,14 @@ private:
   void flushStaged(std::span<BatchEntry> round) const;
   void moveIntoPlace(BatchEntry& entry);
   bool recordRound(std::span<BatchEntry> round);
-  void prepareFolder(const FileURL& folder);
+  bool prepareFolder(const FileURL& folder);
 
   const ChosenFolder* m_rawFolder;
   const ChangeRecording* m_recording;
   unsigned m_threads;
-  std::set<std::string> m_cleanedFolders;
-  // Per folder staged in, whether its files are flushed one by one.
-  std::map<std::string, bool> m_flushFileByFile;
+  // Every folder the run has staged in (and cleaned up), with whether its
+  // files are flushed one by one.
+  std::map<std::string, bool> m_stagedFolders;
   std::map<std::string, FolderClaim> m_claims;
   ReplacedFiles m_replaced;
   // Replaced files may still be being let go: the space they free is not

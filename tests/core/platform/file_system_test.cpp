@@ -159,13 +159,15 @@ TEST(FileSystemTest, ReplaceThroughLinkWritesTheLinkedFile) {
   EXPECT_EQ(folder.names("store"), (std::set<std::string>{"real.xmp"}));
 }
 
-TEST(FileSystemTest, CreateNeverReplacesAnything) {
-  TempFolder folder;
+// A file, a folder and a link to nowhere, each where a file is to be created.
+void placeWhatACreateMustNotReplace(const TempFolder& folder) {
   folder.write("file.xmp", "keep");
   fs::create_directory(folder.path() / "folder.xmp");
   fs::create_symlink("nowhere.xmp", folder.path() / "dangling.xmp");
-  const auto before = folder.names();
+}
 
+// Each create over them fails as existing, and the file keeps its bytes.
+void expectCreatesOverThemFail(const TempFolder& folder) {
   for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
@@ -175,6 +177,14 @@ TEST(FileSystemTest, CreateNeverReplacesAnything) {
                          "exists.")));
   }
   EXPECT_EQ(folder.read("file.xmp"), "keep");
+}
+
+TEST(FileSystemTest, CreateNeverReplacesAnything) {
+  TempFolder folder;
+  placeWhatACreateMustNotReplace(folder);
+  const auto before = folder.names();
+
+  expectCreatesOverThemFail(folder);
   EXPECT_FALSE(fs::exists(folder.path() / "nowhere.xmp"));
   EXPECT_EQ(folder.names(), before);
 
@@ -254,22 +264,12 @@ class LinklessCreateTest : public testing::TestWithParam<LinkRefusal> {};
 
 TEST_P(LinklessCreateTest, CreatesAfterLookingAndRenamingAtOnceAndNeverReplaces) {
   TempFolder folder;
-  folder.write("file.xmp", "keep");
-  fs::create_directory(folder.path() / "folder.xmp");
-  fs::create_symlink("nowhere.xmp", folder.path() / "dangling.xmp");
+  placeWhatACreateMustNotReplace(folder);
   const auto before = folder.names();
   ScopedSystemCalls calls;
   installLinklessFileSystem(systemCalls(), GetParam().error);
 
-  for (const char* name : {"file.xmp", "folder.xmp", "dangling.xmp"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(createFileExclusively(folder.url(name), "new").error(),
-              (Error(std::make_error_code(std::errc::file_exists),
-                     "The file \u201C" + std::string(name) +
-                         "\u201D couldn\u2019t be saved because a file with the same name already "
-                         "exists.")));
-  }
-  EXPECT_EQ(folder.read("file.xmp"), "keep");
+  expectCreatesOverThemFail(folder);
   EXPECT_EQ(folder.names(), before);
 
   callLog().clear();

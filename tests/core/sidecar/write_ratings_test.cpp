@@ -178,6 +178,17 @@ struct CallLog {
     const std::lock_guard lock(mutex);
     calls.emplace_back(call);
   }
+  // Both ways a temporary is renamed into place log as "rename".
+  static void logRenames(SystemCalls& calls) {
+    calls.rename = [](const char* from, const char* to) {
+      add("rename");
+      return ::rename(from, to);
+    };
+    calls.renameNoReplace = [](const char* from, const char* to) {
+      add("rename");
+      return realSystemCalls().renameNoReplace(from, to);
+    };
+  }
 };
 
 TEST_P(WriteRatingsTest, AnswersAndWritesExactlyAsOneCallAfterAnother) {
@@ -260,14 +271,7 @@ TEST_P(WriteRatingsFaultTest, EveryTemporaryIsOnDiskBeforeAnyRename) {
     CallLog::add("syncfs");
     return ::syncfs(fd);
   };
-  scope->rename = [](const char* from, const char* to) {
-    CallLog::add("rename");
-    return ::rename(from, to);
-  };
-  scope->renameNoReplace = [](const char* from, const char* to) {
-    CallLog::add("rename");
-    return realSystemCalls().renameNoReplace(from, to);
-  };
+  CallLog::logRenames(systemCalls());
   static_cast<void>(batched(3, rawFiles(folder), kRatingBatchSize, onThreads()));
   const auto& calls = CallLog::calls;
   ASSERT_FALSE(calls.empty());
@@ -306,14 +310,7 @@ TEST_P(WriteRatingsFaultTest, OnFuseEveryTemporaryIsFlushedOnItsOwnBeforeAnyRena
     CallLog::add("fsync");
     return ::fsync(fd);
   };
-  scope->rename = [](const char* from, const char* to) {
-    CallLog::add("rename");
-    return ::rename(from, to);
-  };
-  scope->renameNoReplace = [](const char* from, const char* to) {
-    CallLog::add("rename");
-    return realSystemCalls().renameNoReplace(from, to);
-  };
+  CallLog::logRenames(systemCalls());
   static_cast<void>(batched(3, rawFiles(folder), kRatingBatchSize, onThreads()));
   const auto& calls = CallLog::calls;
   EXPECT_EQ(std::ranges::count(calls, "syncfs"), 0);
